@@ -11,7 +11,9 @@
 // sets off) counts against it.
 //
 // The profile is the one bench_ui_stalls makes (bench_profiles/charts-50000 in the build folder,
-// by tools/demo's generator); every run works on a copy of it.
+// by tools/demo's generator); every run works on a copy of it. The composition root starts once a
+// process, so each case runs in a process of its own: this program started again for that case
+// alone, whose counters this one reports.
 #include "bench_support.h"
 #include "app/composition_root.h"
 #include "core/app.h"
@@ -28,9 +30,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -49,6 +55,8 @@ namespace {
 
 constexpr int kCharts = 50000;
 constexpr qint64 kStallNs = 16'000'000;
+// Set in the process that runs one case itself.
+constexpr char kOneCase[] = "ORVELLE_IMPORT_STALLS_ONE_CASE";
 
 // An Astrologos4free list: places spread over Europe and beyond, births over 120 years.
 QByteArray astList(int rows)
@@ -99,6 +107,7 @@ struct Stall {
     QString step;
     double wallMs;
     double cpuMs;
+    double atMs; // since its step began
 };
 
 // Ticks on the UI thread; a late tick is a stall of the step running when it came, and the
@@ -118,7 +127,15 @@ public:
         m_lastCpu = threadCpuNs();
         m_timer.start();
     }
-    void setStep(const QString& step) { m_step = step; }
+    // A step begins: what ran since the last tick was this program's own reading between steps
+    // (the stored charts counted, the resident memory read), no turn of the window's.
+    void setStep(const QString& step)
+    {
+        m_step = step;
+        m_stepAt = m_clock.nsecsElapsed();
+        m_last = m_stepAt;
+        m_lastCpu = threadCpuNs();
+    }
     const QList<Stall>& stalls() const { return m_stalls; }
     double worstTurnMs() const { return m_worstTurn / 1e6; }
     // The worst turn of one step.
@@ -133,7 +150,7 @@ private:
         const qint64 t = m_clock.nsecsElapsed();
         const qint64 cpu = threadCpuNs();
         if (t - m_last > kStallNs) {
-            m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6});
+            m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6, (t - m_stepAt) / 1e6});
             m_lastStallAt = t;
         }
         m_stepWorst[m_step] = std::max(m_stepWorst.value(m_step), cpu - m_lastCpu);
@@ -149,6 +166,7 @@ private:
     qint64 m_last = 0;
     qint64 m_lastCpu = 0;
     qint64 m_lastStallAt = 0;
+    qint64 m_stepAt = 0;
     qint64 m_worstTurn = 0;
     QString m_step;
     QString m_worstTurnStep;
@@ -191,15 +209,55 @@ double step(Watchdog& dog, const QString& name, const std::function<void()>& act
     return doneAt < 0 ? -1 : doneAt / 1e6;
 }
 
+// Runs the case in a process of its own and takes over its counters, or its error.
+void runApart(benchmark::State& state, int imported)
+{
+    QTemporaryDir folder;
+    const QString out = folder.filePath(QStringLiteral("case.json"));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kOneCase), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--benchmark_filter=^BM_ImportIntoFiftyThousandStalls/%1/").arg(imported),
+                 QStringLiteral("--benchmark_out=") + out, QStringLiteral("--benchmark_out_format=json")});
+    child.waitForFinished(-1);
+    QFile report(out);
+    const QJsonArray runs = report.open(QIODevice::ReadOnly)
+                                ? QJsonDocument::fromJson(report.readAll()).object().value(QStringLiteral("benchmarks")).toArray()
+                                : QJsonArray();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || runs.isEmpty()) {
+        state.SkipWithError("the case's own process failed");
+        return;
+    }
+    const QJsonObject run = runs.first().toObject();
+    if (run.value(QStringLiteral("error_occurred")).toBool()) {
+        const QByteArray why = run.value(QStringLiteral("error_message")).toString().toUtf8();
+        state.SkipWithError(why.constData());
+        return;
+    }
+    for (const char* name : {"stalls", "busy_stalls", "worst_ms", "worst_turn_cpu_ms", "read_worst_turn_cpu_ms", "import_worst_turn_cpu_ms",
+                             "close_worst_turn_cpu_ms",
+                             "import_ms", "stored", "rss_before_mib", "rss_peak_mib", "rss_after_mib", "rss_closed_mib"})
+        state.counters[name] = run.value(QLatin1String(name)).toDouble();
+}
+
 } // namespace
 
 // One import; the counters: the stalls above 16 ms, those with more than 16 ms of the UI
-// thread's own CPU, the worst turn, the milliseconds from the import's click to its success
+// thread's own CPU, the worst turn, that of reading the charts, of the import and of closing the
+// wizard, the milliseconds from the import's click to its success
 // shown, and the resident memory before the import, at its peak, after it and after the wizard
 // closed.
 static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
 {
     const int imported = int(state.range(0));
+    if (!qEnvironmentVariableIsSet(kOneCase)) {
+        for (auto _ : state)
+            runApart(state, imported);
+        return;
+    }
     const QString profile = bench::chartProfile(kCharts);
     if (profile.isEmpty()) {
         state.SkipWithError("the chart profile could not be made");
@@ -264,7 +322,8 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         step(dog, QStringLiteral("choose the folder"),
              [&] { QTest::mouseClick(wizard->chooseFolderButton(), Qt::LeftButton); },
              [&] { return wizard->folder().has_value() && wizard->readButton()->isEnabled(); }, &peak);
-        step(dog, QStringLiteral("read the charts"), [&] { QTest::mouseClick(wizard->readButton(), Qt::LeftButton); },
+        const QString reading = QStringLiteral("read the charts");
+        step(dog, reading, [&] { QTest::mouseClick(wizard->readButton(), Qt::LeftButton); },
              [&] { return wizard->step() == 2 && !wizard->isBusy(); }, &peak);
         if (wizard->selection().size() != imported) {
             state.SkipWithError("not every record was read as an importable chart");
@@ -280,7 +339,8 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
 
         const double after = statusMiB("VmRSS");
         double closedPeak = after;
-        step(dog, QStringLiteral("close the wizard"), [&] { QTest::mouseClick(wizard->closeButton(), Qt::LeftButton); },
+        const QString closing = QStringLiteral("close the wizard");
+        step(dog, closing, [&] { QTest::mouseClick(wizard->closeButton(), Qt::LeftButton); },
              [&] { return !findWizard(); },
              &closedPeak);
         const double closed = statusMiB("VmRSS");
@@ -290,13 +350,15 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         double worst = 0;
         std::printf("UI-thread gaps above 16 ms:\n");
         for (const Stall& s : dog.stalls()) {
-            std::printf("  %7.1f ms (UI thread CPU %7.1f ms)  %s\n", s.wallMs, s.cpuMs, qPrintable(s.step));
+            std::printf("  %7.1f ms (UI thread CPU %7.1f ms)  %s, ending %.0f ms into it\n", s.wallMs, s.cpuMs,
+                        qPrintable(s.step), s.atMs);
             busy += s.cpuMs > 16;
             worst = std::max(worst, s.wallMs);
         }
         std::printf("  %lld in all; the worst turn %.1f ms of CPU (%s)\n", static_cast<long long>(dog.stalls().size()),
                     dog.worstTurnMs(), qPrintable(dog.worstTurnStep()));
-        std::printf("the import's worst turn %.1f ms of CPU\n", dog.worstTurnMs(importing));
+        std::printf("the worst turn of the reading %.1f ms of CPU, of the import %.1f ms, of the closing %.1f ms\n",
+                    dog.worstTurnMs(reading), dog.worstTurnMs(importing), dog.worstTurnMs(closing));
         std::printf("the import shown done %.1f ms after its click; %d charts stored by it; resident %.0f MiB before, "
                     "%.0f MiB at the peak, %.0f MiB after, %.0f MiB with the wizard closed\n",
                     importMs, stored, before, peak, after, closed);
@@ -305,7 +367,9 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         state.counters["busy_stalls"] = busy;
         state.counters["worst_ms"] = worst;
         state.counters["worst_turn_cpu_ms"] = dog.worstTurnMs();
+        state.counters["read_worst_turn_cpu_ms"] = dog.worstTurnMs(reading);
         state.counters["import_worst_turn_cpu_ms"] = dog.worstTurnMs(importing);
+        state.counters["close_worst_turn_cpu_ms"] = dog.worstTurnMs(closing);
         state.counters["import_ms"] = importMs;
         state.counters["stored"] = stored;
         state.counters["rss_before_mib"] = before;

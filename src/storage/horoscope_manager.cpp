@@ -117,6 +117,24 @@ void takeSaved(const RadixHoroscopePtr& saved)
     }
 }
 
+// An import announces tens of thousands of charts at once: only those whose row is open are
+// taken, found by their ids, without a handle made of every one.
+void takeSavedMany(const SavedCharts& many)
+{
+    QSet<qint64> open;
+    eachOpenRadix([&](const HoroscopePtr&, const RadixHoroscopePtr& copy) {
+        if (copy->hasCurrentId())
+            open.insert(*copy->id);
+    });
+    if (open.isEmpty())
+        return;
+    for (const HoroscopePtr& each : many) {
+        const auto* radix = dynamic_cast<const RadixHoroscope*>(each.get());
+        if (radix && radix->id && open.contains(*radix->id))
+            takeSaved(std::static_pointer_cast<RadixHoroscope>(each));
+    }
+}
+
 } // namespace
 
 namespace {
@@ -178,8 +196,7 @@ void HoroscopeManager::init(const std::function<bool(const QString& file, const 
             if (const HoroscopePtr* saved = e.as<HoroscopePtr>())
                 takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(*saved));
             else if (const SavedCharts* many = e.as<SavedCharts>())
-                for (const HoroscopePtr& each : *many)
-                    takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(each));
+                takeSavedMany(*many);
             reloadRecent();
         }
     });

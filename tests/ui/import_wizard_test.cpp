@@ -9,6 +9,8 @@
 #include "storage/events.h"
 #include "support/chart_database.h"
 #include "support/qt_print.h"
+#include "ui/browser/browser_support.h"
+#include "ui/browser/open_horoscope_page.h"
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_horoscopes_page.h"
 #include "ui/import/import_step_indicator.h"
@@ -146,6 +148,9 @@ TEST_F(ImportWizard, ReadTicksExactlyTheImportableChartsAndSavesInTickOrder)
     const ImportedChart& bad = page->result()->charts[2];
     EXPECT_FALSE(bad.importable);
     EXPECT_TRUE(ImportChartDelegate::subtitleLines(bad).last().contains(QStringLiteral("koordináta")));
+    // A card is as tall as the lines it shows, the unimportable one's problem line too.
+    for (const ImportedChart& chart : page->result()->charts)
+        EXPECT_EQ(ImportChartDelegate::subtitleLineCount(chart), ImportChartDelegate::subtitleLines(chart).size());
 
     clickCheckBox(2); // cannot be ticked
     EXPECT_EQ(page->selection(), (QList<int>{0, 1, 3}));
@@ -623,4 +628,45 @@ TEST_F(ImportWizard, MadeInPiecesItLooksAndWorksAsTheWizardMadeWhole)
     ASSERT_TRUE(showActive(asPage));
     EXPECT_EQ(asPage.formatButtons().size(), LegacyHoroscopeImporter::formats().size());
     EXPECT_TRUE(asPage.closeButton() && asPage.chooseFolderButton());
+}
+
+TEST_F(ImportWizard, ClosedAfterTheImportItsChartsGoAndTheBrowserListsThem)
+{
+    page.reset();
+    QWidget window;
+    window.resize(1200, 900);
+    ASSERT_TRUE(showActive(window));
+    QPointer<ImportHoroscopesPage> wizard;
+    const QPointer<AppDialog> dialog = showAppDialog(&window, [&] {
+        wizard = new ImportHoroscopesPage(
+            nullptr, [this](QWidget*, const QString&, const QString&) { return std::optional<QString>(picked); },
+            [this](const GeoPosition& at) { return zones(at); }, true);
+        return wizard.data();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard && wizard->isVisible() && !dialog->transition(); }));
+    click(wizard->formatButtons().first());
+    click(wizard->chooseFolderButton());
+    click(wizard->readButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 2; }));
+    click(wizard->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wizard->step() == 3; }));
+    const std::weak_ptr<RadixHoroscope> read = wizard->result()->charts[0].horoscope;
+    EXPECT_TRUE(wizard->result()->charts[0].horoscope->id.has_value());
+
+    click(wizard->closeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog && !wizard; }));
+    settle();
+    // The charts read are let go of beside the window, and nothing else holds them.
+    browser::releasePool().waitForDone();
+    EXPECT_TRUE(read.expired());
+
+    OpenHoroscopePage list(&window);
+    list.resize(800, 700);
+    list.show();
+    ASSERT_TRUE(waitFor([&] { return !list.isLoading(); }));
+    QStringList names;
+    for (const RadixHoroscopePtr& chart : list.allCharts())
+        names << chart->name();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Anna", "Béla", "Cili"}));
 }

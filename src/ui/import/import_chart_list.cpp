@@ -141,6 +141,13 @@ QStringList ImportChartDelegate::subtitleLines(const ImportedChart& chart)
     return lines;
 }
 
+int ImportChartDelegate::subtitleLineCount(const ImportedChart& chart)
+{
+    // The lines made for each of tens of thousands of rows as the list lays them out took turns
+    // beyond a frame.
+    return chart.importable ? 2 : 3;
+}
+
 QStringList ImportChartDelegate::detailLines(const ImportedChart& chart)
 {
     const RadixHoroscope& h = *chart.horoscope;
@@ -179,7 +186,7 @@ QSize ImportChartDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     const QFontMetrics title(titleFont(option.font));
     const QFontMetrics small(smallFont(option.font));
     int h = 2 * kCardMargin + 2 * kPadding + title.height() + kLineGap;
-    h += int(subtitleLines(*chart).size()) * (small.height() + kLineGap);
+    h += subtitleLineCount(*chart) * (small.height() + kLineGap);
     if (!chart->horoscope->tags.isEmpty())
         h += kTagChipHeight + 6;
     if (model->isExpanded(index.row())) {

@@ -57,6 +57,8 @@ public:
 
     // The subtitle lines of a chart card.
     static QStringList subtitleLines(const ImportedChart& chart);
+    // How many subtitle lines a chart card has, without making them.
+    static int subtitleLineCount(const ImportedChart& chart);
     // The lines shown when a card is open.
     static QStringList detailLines(const ImportedChart& chart);
 

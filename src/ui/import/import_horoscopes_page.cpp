@@ -8,6 +8,7 @@
 #include "io/import/import_file_utils.h"
 #include "io/import/imported_charts_save.h"
 #include "storage/events.h"
+#include "ui/browser/browser_support.h"
 #include "ui/import/import_chart_list.h"
 #include "ui/import/import_step_indicator.h"
 #include "ui/navigation/app_router.h"
@@ -32,7 +33,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace orvelle {
+// What the save sends back: the rows' ids and the charts announced as saved, in the order ticked.
+struct ImportSaveOutcome {
+    QList<qint64> ids;
+    SavedCharts charts;
+};
+} // namespace orvelle
+
 Q_DECLARE_METATYPE(std::shared_ptr<orvelle::LegacyImportResult>)
+Q_DECLARE_METATYPE(orvelle::ImportSaveOutcome)
 
 namespace orvelle {
 
@@ -171,6 +181,16 @@ ImportHoroscopesPage::~ImportHoroscopesPage()
     // A scan still running is cancelled and its answer dropped.
     if (m_worker)
         m_worker->stop();
+    // Tens of thousands of charts read took the turn that closed the wizard beyond a frame to
+    // free; the memory they took goes back to the system then, as after the import itself.
+    if (m_result) {
+        auto* read = new LegacyImportResult(*std::exchange(m_result, std::nullopt));
+        browser::releasePool().start([read] {
+            const qsizetype charts = read->charts.size();
+            delete read;
+            Heap::giveBackAfter(charts);
+        });
+    }
 }
 
 QWidget* ImportHoroscopesPage::buildFormatStep()
@@ -678,7 +698,9 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
         return;
     if (message.id == QLatin1String("ready")) {
         const auto result = message.value.value<std::shared_ptr<LegacyImportResult>>();
-        m_result = result ? *result : LegacyImportResult{};
+        // Taken over, not copied: the first change of a copy of tens of thousands of charts
+        // copies them all.
+        m_result = result ? std::move(*result) : LegacyImportResult{};
         selectImportable();
         m_model->setSource(&*m_result, &m_selection);
         m_busy = false;
@@ -691,7 +713,7 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
         return;
     }
     if (message.id == QLatin1String("saved")) {
-        tookSaved(message.value.value<QList<qint64>>());
+        tookSaved(message.value.value<ImportSaveOutcome>());
         return;
     }
     if (message.id == QLatin1String("saveError")) {
@@ -707,8 +729,9 @@ void ImportHoroscopesPage::onWorkerMessage(const WorkerMessage& message)
 void ImportHoroscopesPage::selectImportable()
 {
     m_selection.clear();
-    for (int i = 0; i < m_result->charts.size(); ++i)
-        if (m_result->charts[i].importable)
+    const QList<ImportedChart>& charts = std::as_const(*m_result).charts;
+    for (int i = 0; i < charts.size(); ++i)
+        if (charts[i].importable)
             m_selection << i;
 }
 
@@ -732,7 +755,8 @@ void ImportHoroscopesPage::clearSelection()
 
 void ImportHoroscopesPage::setSelected(int index, bool selected)
 {
-    if (m_busy || !m_result || index < 0 || index >= m_result->charts.size() || !m_result->charts[index].importable)
+    if (m_busy || !m_result || index < 0 || index >= m_result->charts.size()
+        || !std::as_const(*m_result).charts[index].importable)
         return;
     m_selection.removeAll(index);
     if (selected)
@@ -751,14 +775,18 @@ void ImportHoroscopesPage::importSelected()
     setBusy(true);
     // The worker copies, computes and saves, a batch at a time; the page's charts take their ids
     // when it is done. Ten thousand copies are a frame's time and more: they are made there too,
-    // from charts that nothing changes while the page is busy.
-    QList<RadixHoroscopePtr> picked;
-    picked.reserve(m_selection.size());
-    for (int i : m_selection)
-        picked << m_result->charts[i].horoscope;
+    // from charts that nothing changes while the page is busy, and so is the list of the charts
+    // ticked: a handle taken of each of tens of thousands of charts is a frame's time too. The
+    // page's list is shared with the job, never copied: the page reads it only while shared.
+    const QList<ImportedChart> charts = m_result->charts;
+    const QList<int> selection = m_selection;
     startWorker();
     const qint64 request = ++m_request;
-    m_worker->post([request, picked](const WorkerThread::Job& job) {
+    m_worker->post([request, charts, selection](const WorkerThread::Job& job) {
+        QList<RadixHoroscopePtr> picked;
+        picked.reserve(selection.size());
+        for (int i : selection)
+            picked << charts[i].horoscope;
         int shown = -1;
         WorkerMessage outcome;
         try {
@@ -771,7 +799,9 @@ void ImportHoroscopesPage::importSelected()
                         job.send({QStringLiteral("saving"), done, request});
                     }
                 });
-            outcome = {QStringLiteral("saved"), QVariant::fromValue(ids), request};
+            // The announcement's list is made here too, for the same reason.
+            outcome = {QStringLiteral("saved"),
+                       QVariant::fromValue(ImportSaveOutcome{ids, SavedCharts(picked.cbegin(), picked.cend())}), request};
         } catch (const std::exception& e) {
             qCWarning(lcUi).noquote() << QStringLiteral("Import save failed: ") + QString::fromUtf8(e.what());
             outcome = {QStringLiteral("saveError"), importErrorText(e), request};
@@ -783,24 +813,20 @@ void ImportHoroscopesPage::importSelected()
     });
 }
 
-void ImportHoroscopesPage::tookSaved(const QList<qint64>& ids)
+void ImportHoroscopesPage::tookSaved(ImportSaveOutcome saved)
 {
-    QList<RadixHoroscopePtr> charts;
-    for (int i : m_selection)
-        charts << m_result->charts[i].horoscope;
-    for (qsizetype k = 0; k < charts.size() && k < ids.size(); ++k) {
-        charts[k]->id = ids[k];
-        charts[k]->isModified = false;
-        charts[k]->originalDateTime = charts[k]->dateTime;
+    // Read through the list the job may still share: a change would copy it whole.
+    const QList<ImportedChart>& charts = std::as_const(*m_result).charts;
+    for (qsizetype k = 0; k < m_selection.size() && k < saved.ids.size(); ++k) {
+        RadixHoroscope& chart = *charts[m_selection[k]].horoscope;
+        chart.id = saved.ids[k];
+        chart.isModified = false;
+        chart.originalDateTime = chart.dateTime;
     }
+    m_imported = int(saved.charts.size());
     // One announcement for the whole import: one per chart had the recent list read and the
     // start page built again for each of them.
-    SavedCharts saved;
-    saved.reserve(charts.size());
-    for (const RadixHoroscopePtr& chart : charts)
-        saved << chart;
-    Events::trigger(QStringLiteral("horoscope.saved"), saved);
-    m_imported = int(charts.size());
+    Events::trigger(QStringLiteral("horoscope.saved"), std::move(saved.charts));
     m_busy = false;
     openStep(3);
 }

@@ -25,6 +25,7 @@ namespace orvelle {
 
 class FolderDialog;
 class ImportChartListModel;
+struct ImportSaveOutcome;
 class ImportStepIndicator;
 class WorkerThread;
 struct WorkerMessage;
@@ -121,7 +122,7 @@ private:
     void startWorker();
     void onWorkerMessage(const WorkerMessage& message);
     // The worker's save committed: the page's charts take the ids of their saved copies.
-    void tookSaved(const QList<qint64>& ids);
+    void tookSaved(ImportSaveOutcome saved);
     // Ticks every importable chart of the result, in the result's order.
     void selectImportable();
     void closePage();
