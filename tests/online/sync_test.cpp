@@ -1132,3 +1132,69 @@ TEST_F(SyncAndSavesTest, ASaveDuringTheMergeIsMadeAfterItAndTheChartReachesTheSe
 }
 
 } // namespace
+
+// Charts holding life events the program cannot read: one goes up with them as stored, and its
+// echo from the service neither is refused nor replaces them, so it is linked and goes up once;
+// one whose unread event holds bytes the chart file cannot carry stays out of the upload, named.
+TEST_F(SyncAndSavesTest, EventsThatCannotBeReadGoUpAsStoredOrKeepTheirChartHereNamed)
+{
+    const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr bytes = openChart(QStringLiteral("Bytes"));
+    const auto storedEvents = [](qint64 id) {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(d, "SELECT * FROM life_events WHERE horoscope_id = ? ORDER BY event");
+        q.bind(1, static_cast<int64_t>(id));
+        QList<QByteArray> rows;
+        while (q.executeStep())
+            rows << test::storedRowBytes(q);
+        return rows;
+    };
+    {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        SQLite::Statement insert(d, "INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, "
+                                    "datetime, city) VALUES (?1, 'Move', '4', 1, 0, 'x', NULL), "
+                                    "(?1, 'Promotion', '10', 9, 0, 1100000000, NULL), "
+                                    "(?1, 'Illness', '6,13', 3, 0, 1200000000, NULL), "
+                                    "(?2, 'Trip', '9', 1, 0, 'x', CAST(X'50E96373' AS BLOB))");
+        insert.bind(1, static_cast<int64_t>(*anna->id));
+        insert.bind(2, static_cast<int64_t>(*bytes->id));
+        insert.exec();
+    }
+    anna->getLifeEvents();
+    const QList<QByteArray> annaRows = storedEvents(*anna->id);
+    const QList<QByteArray> bytesRows = storedEvents(*bytes->id);
+
+    std::optional<std::optional<QString>> outcome;
+    bool partly = false;
+    Sync::horoscopes([&](const std::optional<QString>& e) {
+        outcome = e;
+        partly = Sync::partlyStored();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, Sync::leftOutOfUpload({1, {QStringLiteral("Bytes")}}));
+    EXPECT_TRUE(partly) << "a notice to read, not an error of the run";
+
+    ASSERT_EQ(service.uploads().size(), 1);
+    ASSERT_EQ(service.uploads()[0].size(), 1) << "Bytes stays here";
+    QMap<std::string, Json> sent;
+    for (const Json& e : lastUploadOf(service, *anna->id).at("lifeEvents"))
+        sent[e.at("name").get<std::string>()] = e;
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent["Move"].at("dateTime"), "x");
+    EXPECT_EQ(sent["Promotion"].at("priority"), 9);
+    EXPECT_EQ(sent["Illness"].at("analogies"), Json::array({6, 13}));
+    EXPECT_EQ(storedEvents(*anna->id), annaRows) << "the echo replaced none of them";
+    EXPECT_EQ(storedEvents(*bytes->id), bytesRows);
+    EXPECT_EQ(storedRemoteId(*anna->id), 7001);
+
+    // Saved again, it goes up under its link: the service holds it once.
+    stepAMinute(anna);
+    RadixHoroscope::save(anna);
+    outcome.reset();
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(lastUploadOf(service, *anna->id).at("remoteId"), 7001);
+    EXPECT_EQ(service.copiesOf(QStringLiteral("Anna")), 1);
+    EXPECT_EQ(storedEvents(*anna->id), annaRows);
+}
