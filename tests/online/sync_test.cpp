@@ -1159,6 +1159,9 @@ TEST_F(SyncAndSavesTest, EventsThatCannotBeReadGoUpAsStoredOrKeepTheirChartHereN
         insert.bind(1, static_cast<int64_t>(*anna->id));
         insert.bind(2, static_cast<int64_t>(*bytes->id));
         insert.exec();
+        // Touched long ago: only a run that asks for everything sends it.
+        d.exec("UPDATE horoscopes SET modified_on = 1000, last_opened_on = 1000 WHERE id = "
+               + std::to_string(*bytes->id));
     }
     anna->getLifeEvents();
     const QList<QByteArray> annaRows = storedEvents(*anna->id);
@@ -1176,8 +1179,9 @@ TEST_F(SyncAndSavesTest, EventsThatCannotBeReadGoUpAsStoredOrKeepTheirChartHereN
 
     ASSERT_EQ(service.uploads().size(), 1);
     ASSERT_EQ(service.uploads()[0].size(), 1) << "Bytes stays here";
+    const Json up = lastUploadOf(service, *anna->id);
     QMap<std::string, Json> sent;
-    for (const Json& e : lastUploadOf(service, *anna->id).at("lifeEvents"))
+    for (const Json& e : up.at("lifeEvents"))
         sent[e.at("name").get<std::string>()] = e;
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent["Move"].at("dateTime"), "x");
