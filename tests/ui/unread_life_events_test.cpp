@@ -96,14 +96,13 @@ TEST_F(UnreadEventsWindow, TheOpeningNamesThemOnceAndCtrlSKeepsThemAsStored)
         EXPECT_EQ(saved[i], stored[i]) << "unchanged: " << saved[i].toStdString();
     EXPECT_EQ(saved[3], stored[3]) << "the readable Wedding, saved again as it was";
 
-    // Closed and opened again: told again, once.
+    // The notice goes with its chart; opened again, the chart is told again, once.
     HoroscopeManager::closeAll();
-    for (Toast* t : root->findChildren<Toast*>())
-        t->dismiss();
     settle();
+    EXPECT_FALSE(toastTitles().contains(notice));
     HoroscopeManager::openStored(id);
     settle();
-    EXPECT_EQ(toastTitles(), QStringList{notice});
+    EXPECT_EQ(toastTitles().count(notice), 1);
 }
 
 TEST_F(UnreadEventsWindow, ManyAreCountedAndAFewNamedEachOnOneLineInEitherLanguage)

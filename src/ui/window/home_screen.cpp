@@ -867,9 +867,10 @@ void HomeScreen::onOpen(const HoroscopeOpenEvent& e)
         m_wheel->setType(AstrogramType::radix);
     }
     rebuild();
-    // Told once an opening, where it is read to its end.
+    // Told once an opening, and read to its end while the chart is open.
     if (radix && !radix->unreadLifeEvents.isEmpty())
-        toast(this, unreadEventsNotice(radix->unreadLifeEvents), ToastType::error, ToastLife::untilClosed);
+        m_unreadNotices.append({radix, toast(this, unreadEventsNotice(radix->unreadLifeEvents), ToastType::error,
+                                             ToastLife::untilClosed)});
     if (HoroscopeManager::horoscopes().size() == 1) {
         QPointer<HomeScreen> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -972,6 +973,14 @@ void HomeScreen::askUnsaved(const RadixHoroscopePtr& chart)
 
 void HomeScreen::onClosed()
 {
+    m_unreadNotices.removeIf([](const std::pair<std::weak_ptr<Horoscope>, QPointer<Toast>>& notice) {
+        const HoroscopePtr chart = notice.first.lock();
+        if (notice.second && chart && HoroscopeManager::horoscopes().contains(chart))
+            return false;
+        if (notice.second && !notice.second->isClosing())
+            notice.second->dismiss();
+        return true;
+    });
     if (HoroscopeManager::isEmpty()) {
         m_mainController.showFrame();
         if (m_keys->stepperBanner())

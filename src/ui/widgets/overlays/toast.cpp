@@ -310,15 +310,16 @@ void Toast::dismiss()
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void toast(QWidget* context, const QString& text, ToastType type, ToastLife life)
+Toast* toast(QWidget* context, const QString& text, ToastType type, ToastLife life)
 {
     QWidget* host = hostFor(context);
     if (!host)
-        return;
+        return nullptr;
     ToastHost* stack = ToastHost::of(host);
     auto* t = new Toast(host, text, type, stack->scheduler(), life);
     stack->relayout();
     t->show();
+    return t;
 }
 
 } // namespace orvelle

@@ -96,8 +96,9 @@ private:
     ToastScheduler m_scheduler;
 };
 
-// A notice over the context's window (the topmost window holding it), success unless said.
-void toast(QWidget* context, const QString& text, ToastType type = ToastType::success,
-           ToastLife life = ToastLife::timed);
+// A notice over the context's window (the topmost window holding it), success unless said; none
+// without a window.
+Toast* toast(QWidget* context, const QString& text, ToastType type = ToastType::success,
+             ToastLife life = ToastLife::timed);
 
 } // namespace orvelle
