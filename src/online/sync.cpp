@@ -855,7 +855,7 @@ QString Sync::leftOutOfUpload(const Refused& leftOut)
                             "stored; they are kept here unchanged: ");
     } else {
         hu = QStringLiteral("%1 horoszkóp nem került feltöltésre, mert egy-egy életeseményük nem küldhető el úgy, "
-                            "ahogy tárolva van; itt változatlanul megmaradnak; az első %2: ")
+                            "ahogy tárolva van; ezek itt változatlanul megmaradnak; az első %2: ")
                  .arg(hungarian.toString(leftOut.count), hungarian.toString(leftOut.names.size()));
         en = QStringLiteral("%1 charts were not uploaded, since a life event of each cannot be sent as it is "
                             "stored; they are kept here unchanged; the first %2: ")

@@ -618,6 +618,40 @@ TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
     Texts::init();
 }
 
+// Charts left out of an upload are told as the refused ones are: how many when more than named,
+// a few names, each cut to a line.
+TEST(SyncNotice, ChartsLeftOutOfTheUploadAreCountedAndAFewNamed)
+{
+    const struct {
+        const char* language;
+        int count;
+        QString text;
+    } cases[] = {
+        {"en", 1, QStringLiteral("This chart was not uploaded, since one of its life events cannot be sent as it is "
+                                 "stored; it is kept here unchanged: Chart 1")},
+        {"hu", 2, QStringLiteral("Ezek a horoszkópok nem kerültek feltöltésre, mert egy-egy életeseményük nem "
+                                 "küldhető el úgy, ahogy tárolva van; itt változatlanul megmaradnak: Chart 1, Chart 2")},
+        {"en", 7, QStringLiteral("7 charts were not uploaded, since a life event of each cannot be sent as it is "
+                                 "stored; they are kept here unchanged; the first 5: Chart 1, Chart 2, Chart 3, "
+                                 "Chart 4, Chart 5")},
+        {"hu", 7, QStringLiteral("7 horoszkóp nem került feltöltésre, mert egy-egy életeseményük nem küldhető el úgy, "
+                                 "ahogy tárolva van; ezek itt változatlanul megmaradnak; az első 5: Chart 1, Chart 2, "
+                                 "Chart 3, Chart 4, Chart 5")},
+    };
+    const QString before = App::currentLanguageCode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        App::setCurrentLanguageCode(QLatin1String(c.language));
+        Texts::init();
+        Sync::Refused leftOut;
+        for (int i = 1; i <= c.count; ++i)
+            leftOut.add(QStringLiteral("Chart %1").arg(i));
+        EXPECT_EQ(Sync::leftOutOfUpload(leftOut), c.text);
+    }
+    App::setCurrentLanguageCode(before);
+    Texts::init();
+}
+
 // The merge is a write of this program's own: the record of the last whole-file check follows it,
 // so neither the next save nor the next start reads the whole file again. A file no check vouched
 // for (the new one of a sign-in) is checked first, on the merge's thread.

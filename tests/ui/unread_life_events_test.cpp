@@ -105,7 +105,7 @@ TEST_F(UnreadEventsWindow, TheOpeningNamesThemOnceAndCtrlSKeepsThemAsStored)
     EXPECT_EQ(toastTitles().count(notice), 1);
 }
 
-TEST_F(UnreadEventsWindow, ManyAreCountedAndAFewNamedEachOnOneLineInEitherLanguage)
+TEST_F(UnreadEventsWindow, ManyAreCountedAndAFewNamedEachOnOneLine)
 {
     const qint64 id = storeAnna();
     {
@@ -123,7 +123,7 @@ TEST_F(UnreadEventsWindow, ManyAreCountedAndAFewNamedEachOnOneLineInEitherLangua
     HoroscopeManager::openStored(id);
     settle();
     EXPECT_EQ(toastTitles(),
-              QStringList{QStringLiteral("A horoszkóp 7 életeseménye nem olvasható; tárolt formájukban megmaradnak; "
+              QStringList{QStringLiteral("A horoszkóp 7 életeseménye nem olvasható; ezek tárolt formájukban megmaradnak; "
                                          "az első 5: Move, Illness, Travel 1 to a place with a ve…, "
                                          "Travel 2 to a place with a ve…, Travel 3 to a place with a ve…")});
 }

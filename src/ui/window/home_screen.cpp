@@ -83,10 +83,10 @@ QString unreadEventsNotice(const QList<UnreadLifeEvent>& unread)
         hu = QStringLiteral("A horoszkóp egyik életeseménye nem olvasható; tárolt formájában megmarad: ");
         en = QStringLiteral("A life event of the chart cannot be read; it is kept as stored: ");
     } else if (named.count <= named.names.size()) {
-        hu = QStringLiteral("A horoszkóp néhány életeseménye nem olvasható; tárolt formájukban megmaradnak: ");
+        hu = QStringLiteral("A horoszkóp néhány életeseménye nem olvasható; ezek tárolt formájukban megmaradnak: ");
         en = QStringLiteral("Some life events of the chart cannot be read; they are kept as stored: ");
     } else {
-        hu = QStringLiteral("A horoszkóp %1 életeseménye nem olvasható; tárolt formájukban megmaradnak; az első %2: ")
+        hu = QStringLiteral("A horoszkóp %1 életeseménye nem olvasható; ezek tárolt formájukban megmaradnak; az első %2: ")
                  .arg(hungarian.toString(named.count), hungarian.toString(named.names.size()));
         en = QStringLiteral("%1 life events of the chart cannot be read; they are kept as stored; the first %2: ")
                  .arg(english.toString(named.count), english.toString(named.names.size()));
