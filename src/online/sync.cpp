@@ -33,6 +33,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <QSettings>
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -874,13 +875,28 @@ QString withoutSecrets(QString text)
     return text.replace(query, QStringLiteral("\\1"));
 }
 
+// The charts of the run's upload that hold life events the program cannot read
+// (ChartExport::Unread): the merge leaves their rows as they are, since the service's copy of
+// them would be refused, and the run's end tells those the upload left out.
+struct UnreadInUpload {
+    QSet<qint64> ids;
+    Sync::Refused leftOut;
+};
+Sync::Refused g_leftOut;
+
 // reason: what the user can act on, in the current language; it is the text the callers get. A
 // failure without one is told by its own text; a cancel is no failure to tell.
 // partlyStored: the reason names charts refused while the rest were stored.
-void finishRun(const std::optional<QString>& error, const QString& given = QString(), bool partlyStored = false)
+void finishRun(std::optional<QString> error, const QString& given = QString(), bool partlyStored = false)
 {
-    const QString reason =
-        error && given.isEmpty() && *error != Sync::cancelled ? withoutSecrets(*error) : given;
+    QString reason = error && given.isEmpty() && *error != Sync::cancelled ? withoutSecrets(*error) : given;
+    // Charts left out of the upload are told with the outcome, but for a failure only the log names.
+    if (const Sync::Refused leftOut = std::exchange(g_leftOut, {}); !leftOut.isEmpty() && (!error || !reason.isEmpty())) {
+        const QString told = Sync::leftOutOfUpload(leftOut);
+        partlyStored = !error || partlyStored;
+        reason = reason.isEmpty() ? told : reason + QLatin1Char(' ') + told;
+        error = reason;
+    }
     const QList<Sync::Done> callers = std::exchange(g_current, {});
     g_running = false;
     Events::trigger(QStringLiteral("sync.ready"));
@@ -969,6 +985,35 @@ QString Sync::refusedCharts(int stored, const Refused& refused)
         en += QStringLiteral("%1 charts from the service cannot be read and were not stored; the first %2: ")
                   .arg(english.toString(refused.count), english.toString(refused.names.size()));
     return Texts::pick(hu, en) + refused.names.join(QStringLiteral(", "));
+}
+
+QString Sync::leftOutOfUpload(const Refused& leftOut)
+{
+    const bool one = leftOut.count == 1;
+    const bool allNamed = leftOut.count <= leftOut.names.size();
+    const QLocale hungarian(QLocale::Hungarian);
+    const QLocale english(QLocale::English);
+    QString hu;
+    QString en;
+    if (one) {
+        hu = QStringLiteral("Ez a horoszkóp nem került feltöltésre, mert egyik életeseménye nem küldhető el úgy, "
+                            "ahogy tárolva van; itt változatlanul megmarad: ");
+        en = QStringLiteral("This chart was not uploaded, since one of its life events cannot be sent as it is "
+                            "stored; it is kept here unchanged: ");
+    } else if (allNamed) {
+        hu = QStringLiteral("Ezek a horoszkópok nem kerültek feltöltésre, mert egy-egy életeseményük nem küldhető "
+                            "el úgy, ahogy tárolva van; itt változatlanul megmaradnak: ");
+        en = QStringLiteral("These charts were not uploaded, since a life event of each cannot be sent as it is "
+                            "stored; they are kept here unchanged: ");
+    } else {
+        hu = QStringLiteral("%1 horoszkóp nem került feltöltésre, mert egy-egy életeseményük nem küldhető el úgy, "
+                            "ahogy tárolva van; ezek itt változatlanul megmaradnak; az első %2: ")
+                 .arg(hungarian.toString(leftOut.count), hungarian.toString(leftOut.names.size()));
+        en = QStringLiteral("%1 charts were not uploaded, since a life event of each cannot be sent as it is "
+                            "stored; they are kept here unchanged; the first %2: ")
+                 .arg(english.toString(leftOut.count), english.toString(leftOut.names.size()));
+    }
+    return Texts::pick(hu, en) + leftOut.names.join(QStringLiteral(", "));
 }
 
 QString Sync::tokenUnread()
@@ -1248,7 +1293,7 @@ bool soundBeforeMerge()
 // The merge of the saved reply on a worker; the window's thread learns the outcome, queued.
 // savesBefore: the save mark taken with the upload.
 void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quint64 began, quint64 savesBefore,
-                const Sync::MergeStep& step)
+                const std::shared_ptr<const UnreadInUpload>& unread, const Sync::MergeStep& step)
 {
     auto outcome = std::make_shared<MergeOutcome>();
     auto ticket = std::make_shared<MergeTicket>();
@@ -1264,7 +1309,7 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                              outcome->failure = message.value.toString();
                          mergeEnded(*outcome, generation, startedAt, began, mergedInto);
                      });
-    worker->post([outcome, ticket, context, replyFile, savesBefore, step](const WorkerThread::Job& job) {
+    worker->post([outcome, ticket, context, replyFile, savesBefore, unread, step](const WorkerThread::Job& job) {
         {
             std::lock_guard lock(g_merge.mutex);
             g_merge.thread = std::this_thread::get_id();
@@ -1281,7 +1326,11 @@ void mergeApart(const QString& replyFile, int generation, qint64 startedAt, quin
                                      const_cast<std::function<bool()>*>(&cancelled));
                 outcome->committed = mergeArchive(
                     db, ReplyArchive(replyFile), &outcome->rolledBack, &outcome->refused, outcome->links, cancelled,
-                    [savesBefore](qint64 id) { return HoroscopeStore::savedAfter(savesBefore, id); }, step,
+                    // Such a chart would lose here the events the program cannot read.
+                    [savesBefore, unread](qint64 id) {
+                        return HoroscopeStore::savedAfter(savesBefore, id) || unread->ids.contains(id);
+                    },
+                    step,
                     [&outcome, sound](int taken) {
                         outcome->stored = taken;
                         // Before the turn goes: a save waiting for it finds the file vouched for.
@@ -1379,9 +1428,12 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
         if (QCoreApplication* app = QCoreApplication::instance())
             QMetaObject::invokeMethod(app, std::move(then), Qt::QueuedConnection);
     };
-    auto onSaved = [upload, replyFile, generation, startedAt, began, savesBefore, step] {
+    // Filled on the exchange's thread by the export, read here once the exchange has answered.
+    const auto unread = std::make_shared<UnreadInUpload>();
+    auto onSaved = [upload, replyFile, generation, startedAt, began, savesBefore, unread, step] {
         endExchange();
         QFile::remove(upload);
+        g_leftOut = unread->leftOut;
         if (g_cancelAsked) {
             qCInfo(lcOnline) << "Sync cancelled";
             QFile::remove(replyFile);
@@ -1392,7 +1444,7 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
             QFile::remove(replyFile);
             finishRun(accountChanged, accountChangedTold());
         } else if (QFileInfo(replyFile).size() > 0) {
-            mergeApart(replyFile, generation, startedAt, began, savesBefore, step);
+            mergeApart(replyFile, generation, startedAt, began, savesBefore, unread, step);
         } else {
             QFile::remove(replyFile);
             finishRun(std::nullopt);
@@ -1420,7 +1472,12 @@ void startRun(QList<Sync::Done> callers, std::chrono::milliseconds timeout, cons
     };
     QMetaObject::invokeMethod(anchor, [=] {
         try {
-            ChartExport::write(upload, last);
+            ChartExport::write(upload, last, [unread](const ChartExport::Unread& chart) {
+                unread->ids.insert(chart.id);
+                if (chart.leftOut)
+                    unread->leftOut.add(chart.name.trimmed().isEmpty() ? QStringLiteral("#%1").arg(chart.id)
+                                                                      : chart.name);
+            });
         } catch (const std::exception& e) {
             back([onExportFailed, what = QString::fromUtf8(e.what())] { onExportFailed(what); });
             return;

@@ -107,6 +107,9 @@ public:
     // The failure of a run that stored `stored` charts of the reply and left out the `refused`,
     // which cannot be read: how many when more than it names, and the names it keeps.
     static QString refusedCharts(int stored, const Refused& refused);
+    // The charts an upload left out, since a life event of theirs cannot be sent as stored
+    // (ChartExport::LeftOut): how many when more than it names, and the names it keeps.
+    static QString leftOutOfUpload(const Refused& leftOut);
 
     static inline const QString signedOut = QStringLiteral("No account is signed in");
     static inline const QString cancelled = QStringLiteral("The synchronisation was cancelled");

@@ -4,9 +4,11 @@
 #include "core/db.h"
 #include "core/errors.h"
 #include "core/json.h"
+#include "core/log.h"
 #include "core/whole_file.h"
 #include "storage/horoscope_store.h"
 
+#include <QByteArrayView>
 #include <QDir>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -83,6 +85,8 @@ Json houseSystemLetter(const SQLite::Column& c)
     return nullptr;
 }
 
+// A part that is no house number (a row the program cannot read) goes as the text it is, so the
+// service keeps the event as stored.
 Json analogies(const SQLite::Column& c)
 {
     Json list = Json::array();
@@ -93,6 +97,8 @@ Json analogies(const SQLite::Column& c)
         const int house = part.trimmed().toInt(&ok);
         if (ok)
             list.push_back(house);
+        else
+            list.push_back(part.toStdString());
     }
     return list;
 }
@@ -102,13 +108,37 @@ Json determines(const SQLite::Column& c)
     Json list = Json::array();
     if (c.isNull())
         return list;
-    for (const QChar ch : QString::fromUtf8(c.getText()))
-        list.push_back(QString(ch).toStdString());
+    for (const char32_t ch : QString::fromUtf8(c.getText()).toUcs4())
+        list.push_back(QString::fromUcs4(&ch, 1).toStdString());
     return list;
+}
+
+// A life event the chart file cannot carry as stored.
+class Uncarried : public Error {
+public:
+    using Error::Error;
+};
+
+void requireCarried(const SQLite::Statement& q)
+{
+    for (int i = 0; i < q.getColumnCount(); ++i) {
+        const SQLite::Column c = q.getColumn(i);
+        if (c.isBlob())
+            throw Uncarried(QStringLiteral("\"%1\" holds bytes, no text").arg(QString::fromUtf8(q.getColumnName(i))));
+        if (c.isText() && !QByteArrayView(c.getText(), c.getBytes()).isValidUtf8())
+            throw Uncarried(QStringLiteral("\"%1\" is no UTF-8 text").arg(QString::fromUtf8(q.getColumnName(i))));
+    }
+}
+
+// As a stored chart is read: 0 Julian, anything else (NULL too) Gregorian.
+CalendarType calendarOf(const SQLite::Column& c)
+{
+    return c.isNull() || c.getInt64() != 0 ? CalendarType::Gregorian : CalendarType::Julian;
 }
 
 Json lifeEvent(const SQLite::Statement& q)
 {
+    requireCarried(q);
     Json location = Json::object();
     location["city"] = textOrEmpty(q.getColumn(6));
     location["country"] = textOrEmpty(q.getColumn(7));
@@ -238,7 +268,7 @@ QString ChartExport::write(const std::optional<QDateTime>& since)
     return path;
 }
 
-void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& since)
+void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& since, const UnreadTold& unread)
 {
     // Damage the read meets is kept aside as a save's is.
     HoroscopeStore::checkedRead([&] {
@@ -263,8 +293,24 @@ void ChartExport::write(const QString& zipPath, const std::optional<QDateTime>& 
     
                 events.reset();
                 events.bind(1, static_cast<int64_t>(id));
-                while (events.executeStep())
-                    j["lifeEvents"].push_back(lifeEvent(events));
+                const CalendarType calendar = calendarOf(charts.getColumn(9));
+                bool unreadable = false;
+                try {
+                    while (events.executeStep()) {
+                        j["lifeEvents"].push_back(lifeEvent(events));
+                        unreadable = unreadable || !HoroscopeStore::readsAsLifeEvent(events, calendar);
+                    }
+                } catch (const Uncarried& e) {
+                    qCWarning(lcStorage).noquote()
+                        << QStringLiteral("Chart %1 left out of the upload: life event \"%2\": %3")
+                               .arg(id)
+                               .arg(HoroscopeStore::columnText(events.getColumn(0)), e.message());
+                    if (unread)
+                        unread({id, HoroscopeStore::columnText(charts.getColumn(2)), true});
+                    continue;
+                }
+                if (unreadable && unread)
+                    unread({id, HoroscopeStore::columnText(charts.getColumn(2)), false});
     
                 entries.append({QString::number(id) + QStringLiteral(".hor"), QByteArray::fromStdString(j.dump(-1, ' ', false, Json::error_handler_t::replace))});
             }

@@ -105,6 +105,7 @@ RadixHoroscope RadixHoroscope::copyWith(const CopyOptions& c) const
     o.type = type;
     RadixHoroscope copy(c.dateTime ? *c.dateTime : dateTime, std::move(o));
     copy.storedIn = storedIn;
+    copy.unreadLifeEvents = unreadLifeEvents;
     return copy;
 }
 

@@ -111,9 +111,9 @@ public:
         std::optional<CalculationResult> result;
     };
     // A new chart with the given values, else this chart's: identity, place, date-time,
-    // stamps and settings copied; new lists holding the same life-event objects and tags; the
-    // result copied. Description, note, extras, the search result and the modified flag are
-    // not carried over.
+    // stamps and settings copied; new lists holding the same life-event objects (the unread
+    // rows too) and tags; the result copied. Description, note, extras, the search result and
+    // the modified flag are not carried over.
     RadixHoroscope copyWith() const;
     RadixHoroscope copyWith(const CopyOptions& options) const;
 
@@ -138,7 +138,8 @@ public:
     static void save(const RadixHoroscopePtr& chart);
     // The stored chart with its tags and life events, not computed; an Error for an unknown id.
     static RadixHoroscopePtr open(qint64 id);
-    // Replaces the contents of lifeEvents with the stored events.
+    // Replaces the contents of lifeEvents with the stored events, and unreadLifeEvents with
+    // those that could not be read.
     void getLifeEvents();
 
     std::optional<qint64> id;       // row in the chart database; none until first saved
@@ -160,6 +161,8 @@ public:
     std::optional<CalculationResult> result;
     QStringList tags;
     QList<LifeEventPtr> lifeEvents;
+    // The stored events that could not be read, kept as stored by every save of the chart.
+    QList<UnreadLifeEvent> unreadLifeEvents;
     std::optional<QDateTime> created;
     std::optional<QDateTime> lastModified;
     std::optional<QDateTime> lastOpened;

@@ -101,6 +101,29 @@ void bindStoredSeconds(SQLite::Statement& s, int index, double seconds)
 
 constexpr auto positionOf = &HoroscopeStore::storedPosition;
 
+// A value written back with the type it was read with, a text with its very bytes.
+void bindStoredValue(SQLite::Statement& s, int index, const UnreadLifeEvent::Value& v)
+{
+    using Type = UnreadLifeEvent::Value::Type;
+    switch (v.type) {
+    case Type::null:
+        s.bind(index);
+        break;
+    case Type::integer:
+        s.bind(index, static_cast<int64_t>(v.integer));
+        break;
+    case Type::real:
+        s.bind(index, v.real);
+        break;
+    case Type::text:
+        s.bind(index, std::string(v.bytes.constData(), size_t(v.bytes.size())));
+        break;
+    case Type::blob:
+        s.bind(index, v.bytes.constData(), int(v.bytes.size()));
+        break;
+    }
+}
+
 struct ZoneColumns {
     bool dst = false;
     int offset = 0;
@@ -365,6 +388,14 @@ void writeChart(SQLite::Database& db, Statements& st, RadixHoroscope& h)
         bindCoordinate(s, 13, e->location.position.latitude);
         run(s);
         qCDebug(lcStorage).noquote() << QStringLiteral("Life event: ") + e->name;
+    }
+    for (const UnreadLifeEvent& e : h.unreadLifeEvents) {
+        SQLite::Statement& s = st.insertEvent;
+        s.bind(1, static_cast<int64_t>(id));
+        for (int i = 0; i < e.columns.size(); ++i)
+            bindStoredValue(s, i + 2, e.columns[i]);
+        run(s);
+        qCDebug(lcStorage).noquote() << QStringLiteral("Life event kept as stored: ") + e.name;
     }
 
     if (h.result)
@@ -1175,8 +1206,9 @@ RadixHoroscopePtr RadixHoroscope::open(qint64 id)
 }
 
 namespace {
-LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar);
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar, const QString& zone = {});
 void readLifeEvents(RadixHoroscope& chart);
+UnreadLifeEvent unreadRow(const SQLite::Statement& q);
 } // namespace
 
 const char* const HoroscopeStore::storedLifeEventColumns =
@@ -1186,6 +1218,17 @@ const char* const HoroscopeStore::storedLifeEventColumns =
 LifeEventPtr HoroscopeStore::storedLifeEvent(const SQLite::Statement& row, CalendarType calendar)
 {
     return orvelle::storedLifeEvent(row, calendar);
+}
+
+bool HoroscopeStore::readsAsLifeEvent(const SQLite::Statement& row, CalendarType calendar)
+{
+    try {
+        // Any zone: the one a position names takes a search, and no row is refused for it.
+        orvelle::storedLifeEvent(row, calendar, QStringLiteral("UTC"));
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 void RadixHoroscope::getLifeEvents()
@@ -1207,20 +1250,56 @@ void readLifeEvents(RadixHoroscope& chart)
                                 + HoroscopeStore::storedOrderSql("datetime"));
     q.bind(1, static_cast<int64_t>(id));
     lifeEvents.clear();
+    chart.unreadLifeEvents.clear();
     while (q.executeStep()) {
-        // A damaged event costs itself, not its chart.
+        // A damaged event costs itself, not its chart, and stays stored as it is.
         try {
             lifeEvents.append(storedLifeEvent(q, chart.calendarType));
         } catch (const Error& e) {
-            qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out: %3")
+            qCWarning(lcStorage).noquote() << QStringLiteral("Chart %1: life event \"%2\" left out, kept as stored: %3")
                                                   .arg(id)
                                                   .arg(text(q.getColumn(0)), e.message());
+            chart.unreadLifeEvents.append(unreadRow(q));
         }
     }
 }
 
-// An event's date is a reading in its chart's calendar, stored as the chart's own date is.
-LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar)
+UnreadLifeEvent unreadRow(const SQLite::Statement& q)
+{
+    using Type = UnreadLifeEvent::Value::Type;
+    UnreadLifeEvent row;
+    row.name = text(q.getColumn(0));
+    for (int i = 0; i < q.getColumnCount(); ++i) {
+        const SQLite::Column c = q.getColumn(i);
+        UnreadLifeEvent::Value v;
+        switch (c.getType()) {
+        case SQLITE_INTEGER:
+            v.type = Type::integer;
+            v.integer = c.getInt64();
+            break;
+        case SQLITE_FLOAT:
+            v.type = Type::real;
+            v.real = c.getDouble();
+            break;
+        case SQLITE_TEXT:
+            v.type = Type::text;
+            v.bytes = QByteArray(c.getText(), c.getBytes());
+            break;
+        case SQLITE_BLOB:
+            v.type = Type::blob;
+            v.bytes = QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes());
+            break;
+        default:
+            break;
+        }
+        row.columns.append(std::move(v));
+    }
+    return row;
+}
+
+// An event's date is a reading in its chart's calendar, stored as the chart's own date is. No
+// zone: the one its position names.
+LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar, const QString& zone)
 {
     LifeEvent::Options o;
     o.name = text(q.getColumn(0));
@@ -1244,7 +1323,7 @@ LifeEventPtr storedLifeEvent(const SQLite::Statement& q, CalendarType calendar)
     if (direction < -1 || direction > 1)
         throw Error(QStringLiteral("\"approaching\": %1 is no aspect direction").arg(direction));
     o.aspectDirection = LifeEventAspectDirection::fromValue(int(direction));
-    const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)));
+    const GeoLocation place(text(q.getColumn(6)), positionOf(q, 8, 11), text(q.getColumn(7)), zone);
     if (!q.getColumn(5).isInteger() && !q.getColumn(5).isFloat())
         throw Error(QStringLiteral("\"datetime\": not a number"));
     return std::make_shared<LifeEvent>(HoroscopeStore::storedReading(q.getColumn(5).getDouble(), calendar), place, o);

@@ -246,6 +246,8 @@ public:
     // be made of, which open leaves out of its chart.
     static const char* const storedLifeEventColumns;
     static std::shared_ptr<LifeEvent> storedLifeEvent(const SQLite::Statement& row, CalendarType calendar);
+    // Whether open would make an event of the row, without the zone search of its place.
+    static bool readsAsLifeEvent(const SQLite::Statement& row, CalendarType calendar);
 
     // A stored text; NULL reads as the null text.
     static QString columnText(const SQLite::Column& column);

@@ -5,6 +5,7 @@
 #include "core/places/geo_location.h"
 #include "core/json_fwd.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -60,6 +61,22 @@ public:
 };
 
 using LifeEventPtr = std::shared_ptr<LifeEvent>;
+
+// A stored life-event row that no LifeEvent can be made of (a date that is no number, a house
+// outside 1..12: written by another program or by an earlier merge). Its chart keeps it as
+// stored: a save writes it back value for value, each with the type it was stored with, and
+// the chart's opening names it.
+struct UnreadLifeEvent {
+    // A value as SQLite holds it; a text keeps its bytes undecoded.
+    struct Value {
+        enum class Type { null, integer, real, text, blob } type = Type::null;
+        qint64 integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+    QString name;         // the event's name as the user is told it
+    QList<Value> columns; // those of HoroscopeStore::storedLifeEventColumns, in its order
+};
 
 size_t qHash(const LifeEvent& event, size_t seed = 0);
 

@@ -719,6 +719,40 @@ TEST(SyncNotice, APartlyRefusedReplySaysWhatWasStoredAndWhatWasNot)
     Texts::init();
 }
 
+// Charts left out of an upload are told as the refused ones are: how many when more than named,
+// a few names, each cut to a line.
+TEST(SyncNotice, ChartsLeftOutOfTheUploadAreCountedAndAFewNamed)
+{
+    const struct {
+        const char* language;
+        int count;
+        QString text;
+    } cases[] = {
+        {"en", 1, QStringLiteral("This chart was not uploaded, since one of its life events cannot be sent as it is "
+                                 "stored; it is kept here unchanged: Chart 1")},
+        {"hu", 2, QStringLiteral("Ezek a horoszkópok nem kerültek feltöltésre, mert egy-egy életeseményük nem "
+                                 "küldhető el úgy, ahogy tárolva van; itt változatlanul megmaradnak: Chart 1, Chart 2")},
+        {"en", 7, QStringLiteral("7 charts were not uploaded, since a life event of each cannot be sent as it is "
+                                 "stored; they are kept here unchanged; the first 5: Chart 1, Chart 2, Chart 3, "
+                                 "Chart 4, Chart 5")},
+        {"hu", 7, QStringLiteral("7 horoszkóp nem került feltöltésre, mert egy-egy életeseményük nem küldhető el úgy, "
+                                 "ahogy tárolva van; ezek itt változatlanul megmaradnak; az első 5: Chart 1, Chart 2, "
+                                 "Chart 3, Chart 4, Chart 5")},
+    };
+    const QString before = App::currentLanguageCode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        App::setCurrentLanguageCode(QLatin1String(c.language));
+        Texts::init();
+        Sync::Refused leftOut;
+        for (int i = 1; i <= c.count; ++i)
+            leftOut.add(QStringLiteral("Chart %1").arg(i));
+        EXPECT_EQ(Sync::leftOutOfUpload(leftOut), c.text);
+    }
+    App::setCurrentLanguageCode(before);
+    Texts::init();
+}
+
 // The merge is a write of this program's own: the record of the last whole-file check follows it,
 // so neither the next save nor the next start reads the whole file again. A file no check vouched
 // for (the new one of a sign-in) is checked first, on the merge's thread.
@@ -1233,3 +1267,73 @@ TEST_F(SyncAndSavesTest, ASaveDuringTheMergeIsMadeAfterItAndTheChartReachesTheSe
 }
 
 } // namespace
+
+// Charts holding life events the program cannot read: one goes up with them as stored, and its
+// echo from the service neither is refused nor replaces them, so it is linked and goes up once;
+// one whose unread event holds bytes the chart file cannot carry stays out of the upload, named.
+TEST_F(SyncAndSavesTest, EventsThatCannotBeReadGoUpAsStoredOrKeepTheirChartHereNamed)
+{
+    const RadixHoroscopePtr anna = openChart(QStringLiteral("Anna"));
+    const RadixHoroscopePtr bytes = openChart(QStringLiteral("Bytes"));
+    const auto storedEvents = [](qint64 id) {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        SQLite::Statement q(d, "SELECT * FROM life_events WHERE horoscope_id = ? ORDER BY event");
+        q.bind(1, static_cast<int64_t>(id));
+        QList<QByteArray> rows;
+        while (q.executeStep())
+            rows << test::storedRowBytes(q);
+        return rows;
+    };
+    {
+        SQLite::Database d = DB::open(DB::horoscopesFile);
+        SQLite::Statement insert(d, "INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, "
+                                    "datetime, city) VALUES (?1, 'Move', '4', 1, 0, 'x', NULL), "
+                                    "(?1, 'Promotion', '10', 9, 0, 1100000000, NULL), "
+                                    "(?1, 'Illness', '6,13', 3, 0, 1200000000, NULL), "
+                                    "(?2, 'Trip', '9', 1, 0, 'x', CAST(X'50E96373' AS BLOB))");
+        insert.bind(1, static_cast<int64_t>(*anna->id));
+        insert.bind(2, static_cast<int64_t>(*bytes->id));
+        insert.exec();
+        // Touched long ago: only a run that asks for everything sends it.
+        d.exec("UPDATE horoscopes SET modified_on = 1000, last_opened_on = 1000 WHERE id = "
+               + std::to_string(*bytes->id));
+    }
+    anna->getLifeEvents();
+    const QList<QByteArray> annaRows = storedEvents(*anna->id);
+    const QList<QByteArray> bytesRows = storedEvents(*bytes->id);
+
+    std::optional<std::optional<QString>> outcome;
+    bool partly = false;
+    Sync::horoscopes([&](const std::optional<QString>& e) {
+        outcome = e;
+        partly = Sync::partlyStored();
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, Sync::leftOutOfUpload({1, {QStringLiteral("Bytes")}}));
+    EXPECT_TRUE(partly) << "a notice to read, not an error of the run";
+
+    ASSERT_EQ(service.uploads().size(), 1);
+    ASSERT_EQ(service.uploads()[0].size(), 1) << "Bytes stays here";
+    const Json up = lastUploadOf(service, *anna->id);
+    QMap<std::string, Json> sent;
+    for (const Json& e : up.at("lifeEvents"))
+        sent[e.at("name").get<std::string>()] = e;
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent["Move"].at("dateTime"), "x");
+    EXPECT_EQ(sent["Promotion"].at("priority"), 9);
+    EXPECT_EQ(sent["Illness"].at("analogies"), Json::array({6, 13}));
+    EXPECT_EQ(storedEvents(*anna->id), annaRows) << "the echo replaced none of them";
+    EXPECT_EQ(storedEvents(*bytes->id), bytesRows);
+    EXPECT_EQ(storedRemoteId(*anna->id), 7001);
+
+    // Saved again, it goes up under its link: the service holds it once.
+    stepAMinute(anna);
+    RadixHoroscope::save(anna);
+    outcome.reset();
+    Sync::horoscopes([&](const std::optional<QString>& e) { outcome = e; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 20000));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(lastUploadOf(service, *anna->id).at("remoteId"), 7001);
+    EXPECT_EQ(service.copiesOf(QStringLiteral("Anna")), 1);
+    EXPECT_EQ(storedEvents(*anna->id), annaRows);
+}

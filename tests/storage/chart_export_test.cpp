@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
 #include <utility>
@@ -123,5 +124,45 @@ TEST_F(Export, OnlyChartsTouchedAfterTheMomentAndAnEmptyZipAfterEveryStamp)
         for (const auto& e : readZip(path))
             names.push_back(e.name);
         EXPECT_EQ(names, expected);
+    }
+}
+
+// Rows no event can be made of go up as stored, so the service keeps them; a row whose value the
+// chart file cannot carry (bytes, a text that is no UTF-8) keeps its chart out of the upload,
+// told, rather than sent without it.
+TEST_F(Export, EventsThatCannotBeReadGoAsStoredAndOneThatCannotBeCarriedKeepsItsChartHere)
+{
+    {
+        SQLite::Database db = DB::open(DB::horoscopesFile);
+        db.exec("INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, datetime) VALUES "
+                "(2, 'Move', '4', 1, 0, 'x'), (2, 'Promotion', '10', 9, 0, 1100), (2, 'Illness', '6,13,y', 3, 0, 1200)");
+    }
+    for (const char* city : {"CAST(X'50E9637300' AS BLOB)", "CAST(X'50E963' AS TEXT)"}) {
+        SCOPED_TRACE(city);
+        {
+            SQLite::Database db = DB::open(DB::horoscopesFile);
+            db.exec("DELETE FROM life_events WHERE horoscope_id = 1");
+            db.exec(std::string("INSERT INTO life_events (horoscope_id, event, analogies, priority, approaching, "
+                                "datetime, city) VALUES (1, 'Trip', '9', 1, 0, 1300, ") + city + ")");
+        }
+        QStringList told;
+        const QString path = QDir(ChartExport::temporaryFolder()).filePath(QStringLiteral("kept.zip"));
+        ChartExport::write(path, std::nullopt, [&](const ChartExport::Unread& chart) {
+            told << QStringLiteral("%1 %2 %3").arg(chart.id).arg(chart.name, chart.leftOut ? "left out" : "sent");
+        });
+
+        const auto entries = readZip(path);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "2.hor");
+        EXPECT_EQ(told, (QStringList{QStringLiteral("2 Anna sent"), QStringLiteral("1 Ödön left out")}));
+
+        const Json anna = Json::parse(entries[0].bytes);
+        QMap<std::string, Json> events;
+        for (const Json& e : anna.at("lifeEvents"))
+            events[e["name"].get<std::string>()] = e;
+        ASSERT_EQ(events.size(), 5);
+        EXPECT_EQ(events["Move"]["dateTime"], "x");
+        EXPECT_EQ(events["Promotion"]["priority"], 9);
+        EXPECT_EQ(events["Illness"]["analogies"], Json::array({6, 13, "y"}));
     }
 }

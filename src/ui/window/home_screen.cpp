@@ -4,6 +4,7 @@
 #include "core/heap.h"
 #include "core/log.h"
 #include "core/text/texts.h"
+#include "online/sync.h"
 #include "storage/close_manager.h"
 #include "storage/horoscope_manager.h"
 #include "storage/notebook_entry.h"
@@ -52,6 +53,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -63,6 +65,34 @@
 namespace orvelle {
 
 namespace {
+
+// The events of an opened chart that could not be read, which its saves keep as stored: named as
+// the sync names the charts it refused, a few, each on one line.
+QString unreadEventsNotice(const QList<UnreadLifeEvent>& unread)
+{
+    Sync::Refused named;
+    for (const UnreadLifeEvent& e : unread)
+        named.add(e.name.trimmed().isEmpty() ? Texts::pick(QStringLiteral("Névtelen esemény"),
+                                                            QStringLiteral("Unnamed life event"))
+                                             : e.name);
+    const QLocale hungarian(QLocale::Hungarian);
+    const QLocale english(QLocale::English);
+    QString hu;
+    QString en;
+    if (named.count == 1) {
+        hu = QStringLiteral("A horoszkóp egyik életeseménye nem olvasható; tárolt formájában megmarad: ");
+        en = QStringLiteral("A life event of the chart cannot be read; it is kept as stored: ");
+    } else if (named.count <= named.names.size()) {
+        hu = QStringLiteral("A horoszkóp néhány életeseménye nem olvasható; ezek tárolt formájukban megmaradnak: ");
+        en = QStringLiteral("Some life events of the chart cannot be read; they are kept as stored: ");
+    } else {
+        hu = QStringLiteral("A horoszkóp %1 életeseménye nem olvasható; ezek tárolt formájukban megmaradnak; az első %2: ")
+                 .arg(hungarian.toString(named.count), hungarian.toString(named.names.size()));
+        en = QStringLiteral("%1 life events of the chart cannot be read; they are kept as stored; the first %2: ")
+                 .arg(english.toString(named.count), english.toString(named.names.size()));
+    }
+    return Texts::pick(hu, en) + named.names.join(QStringLiteral(", "));
+}
 
 const QEvent::Type kRebuildEvent = QEvent::Type(QEvent::registerEventType());
 // After the main page is built: the pieces the frame pages share are made this much later, and
@@ -830,12 +860,17 @@ void HomeScreen::onOpen(const HoroscopeOpenEvent& e)
 {
     if (e.silent)
         return;
-    if (const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(e.horoscope)) {
+    const auto radix = std::dynamic_pointer_cast<RadixHoroscope>(e.horoscope);
+    if (radix) {
         m_wheel->setTitle(QStringLiteral("Radix").toUpper());
         m_wheel->setResult(radix->result);
         m_wheel->setType(AstrogramType::radix);
     }
     rebuild();
+    // Told once an opening, and read to its end while the chart is open.
+    if (radix && !radix->unreadLifeEvents.isEmpty())
+        m_unreadNotices.append({radix, toast(this, unreadEventsNotice(radix->unreadLifeEvents), ToastType::error,
+                                             ToastLife::untilClosed)});
     if (HoroscopeManager::horoscopes().size() == 1) {
         QPointer<HomeScreen> self(this);
         QTimer::singleShot(0, this, [self] {
@@ -938,6 +973,14 @@ void HomeScreen::askUnsaved(const RadixHoroscopePtr& chart)
 
 void HomeScreen::onClosed()
 {
+    m_unreadNotices.removeIf([](const std::pair<std::weak_ptr<Horoscope>, QPointer<Toast>>& notice) {
+        const HoroscopePtr chart = notice.first.lock();
+        if (notice.second && chart && HoroscopeManager::horoscopes().contains(chart))
+            return false;
+        if (notice.second && !notice.second->isClosing())
+            notice.second->dismiss();
+        return true;
+    });
     if (HoroscopeManager::isEmpty()) {
         m_mainController.showFrame();
         if (m_keys->stepperBanner())

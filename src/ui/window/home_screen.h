@@ -29,6 +29,7 @@ class HomePage;
 class HomeScreenKeys;
 class InputClock;
 class HoroscopeName;
+class Toast;
 class Toolbar;
 class AstrogramController;
 class WindowServices;
@@ -202,6 +203,8 @@ private:
     ScopedSubscription m_beforeCloseSub;
     ScopedSubscription m_closeSub;
     ScopedSubscription m_eventSub;
+    // The notice of each open chart whose life events could not be read: it goes with its chart.
+    QList<std::pair<std::weak_ptr<Horoscope>, QPointer<Toast>>> m_unreadNotices;
     // "astrogram.changed" raised here and not yet delivered back: the screen has rebuilt for
     // them already.
     int m_ownWheelChanges = 0;
