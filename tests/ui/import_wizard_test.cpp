@@ -560,8 +560,9 @@ TEST_F(ImportWizard, TheToolkitsFolderDialogIsMadeAheadAndAsksForAFolder)
         const QPointer<QFileDialog> asked = ahead;
         ASSERT_TRUE(waitFor([&] { return !asked && (ahead = page->findChild<QFileDialog*>()) != nullptr; }));
         EXPECT_FALSE(ahead->isVisible());
-        if (c.opensIn == QDir::homePath())
+        if (c.opensIn == QDir::homePath()) {
             EXPECT_EQ(ahead.data(), atFormats.data());
+        }
         bool shown = false;
         // Runs inside the dialog's own loop.
         QTimer::singleShot(0, page.get(), [&] {
