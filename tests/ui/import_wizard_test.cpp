@@ -542,14 +542,17 @@ TEST_F(ImportWizard, TheFolderDialogOpensInTheHomeFolderAndThenInTheFolderChosen
 }
 
 // Without a picker of its own the wizard asks through the toolkit's folder dialog, made while the
-// folder step stands idle: a folder of directories only, opening in the home folder and then in
-// the folder chosen, under the wizard's title.
+// formats or the folder step stand idle: a folder of directories only, opening in the home folder
+// and then in the folder chosen, under the wizard's title. The one made at the formats is the one
+// the first question shows.
 TEST_F(ImportWizard, TheToolkitsFolderDialogIsMadeAheadAndAsksForAFolder)
 {
     page = std::make_unique<ImportHoroscopesPage>(nullptr, ImportHoroscopesPage::FolderPicker(),
                                                   [this](const GeoPosition& at) { return zones(at); });
     page->resize(900, 800);
     ASSERT_TRUE(showActive(*page));
+    QPointer<QFileDialog> atFormats;
+    ASSERT_TRUE(waitFor([&] { return (atFormats = page->findChild<QFileDialog*>()) != nullptr; }));
     click(page->formatButtons().first());
     struct Case {
         QString opensIn;
@@ -562,6 +565,9 @@ TEST_F(ImportWizard, TheToolkitsFolderDialogIsMadeAheadAndAsksForAFolder)
         const QPointer<QFileDialog> asked = ahead;
         ASSERT_TRUE(waitFor([&] { return !asked && (ahead = page->findChild<QFileDialog*>()) != nullptr; }));
         EXPECT_FALSE(ahead->isVisible());
+        if (c.opensIn == QDir::homePath()) {
+            EXPECT_EQ(ahead.data(), atFormats.data());
+        }
         bool shown = false;
         // Runs inside the dialog's own loop.
         QTimer::singleShot(0, page.get(), [&] {

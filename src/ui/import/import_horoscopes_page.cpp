@@ -563,8 +563,14 @@ void ImportHoroscopesPage::openStep(int step)
 
 void ImportHoroscopesPage::prepareFolderDialog()
 {
-    // The folder step stands: its dialog is made ahead, for the folder it would open in.
-    if (m_folderDialog && m_step == 1)
+    // The folder dialog is made ahead, for the folder it would open in, while the formats stand
+    // too: made after the format's click it was a turn of its own just after it. A format chosen
+    // starts from no folder.
+    if (!m_folderDialog)
+        return;
+    if (m_step == 0)
+        m_folderDialog->prepareSoon(QDir::homePath());
+    else if (m_step == 1)
         m_folderDialog->prepareSoon(folderStart());
 }
 

@@ -663,18 +663,29 @@ void MainPage::updateStrip()
     m_showStrip = wanted;
     if (wanted) {
         m_stripPresent = true;
-        if (!m_strip) {
-            PreviewStripOptions o;
-            o.axis = Qt::Vertical;
-            o.previewSize = 80;
-            o.scrollable = true;
-            o.showDetails = false;
-            m_strip = new PreviewStrip(o, m_stripColumn);
-            static_cast<StripColumn*>(m_stripColumn)->setStrip(m_strip);
-            m_strip->show();
-        }
+        // Made on a turn of its own: it comes with a second chart, whose opening builds the
+        // wheel's painter in this turn, and its column opens from nothing.
+        if (!m_strip)
+            QTimer::singleShot(0, this, [self = QPointer<MainPage>(this)] {
+                if (self)
+                    guarded(self, [&] { self->makeStrip(); });
+            });
     }
     animateStrip();
+}
+
+void MainPage::makeStrip()
+{
+    if (!m_showStrip || m_strip)
+        return;
+    PreviewStripOptions o;
+    o.axis = Qt::Vertical;
+    o.previewSize = 80;
+    o.scrollable = true;
+    o.showDetails = false;
+    m_strip = new PreviewStrip(o, m_stripColumn);
+    static_cast<StripColumn*>(m_stripColumn)->setStrip(m_strip);
+    m_strip->show();
 }
 
 void MainPage::animateStrip()

@@ -189,6 +189,7 @@ private:
     void forceWheelBuild();
     int windowWidth() const;
     void updateStrip();
+    void makeStrip();
     void animateStrip();
     void updateTabBar();
     void rebuildWheel(bool stale);
