@@ -215,6 +215,7 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
         state.counters["save_wall_ms_median"] = median(wall);
         state.counters["save_wall_ms_max"] = largest(wall);
         state.counters["save_cpu_ms_max"] = largest(cpu);
+        state.counters["save_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("Ctrl+S #"));
         state.counters["ctrlk_shown_ms_median"] = median(shown);
         state.counters["ctrlk_shown_ms_max"] = largest(shown);
         state.counters["ctrlk_current_ms_max"] = largest(madeCurrent);
