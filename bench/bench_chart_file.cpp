@@ -144,17 +144,21 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
 
         // Saves once the file is vouched for: the store's alone (the chart's transaction and its
         // commit), then Ctrl+S as the window makes it.
+        // A step of their own: the window's thread is busy with them, and the first Ctrl+S's turns
+        // are its own.
         QList<double> storeWall, storeCpu;
-        for (int i = 0; i < 9; ++i) {
-            const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
-            stepCurrent();
-            const qint64 before = threadCpuNs();
-            QElapsedTimer w;
-            w.start();
-            RadixHoroscope::saveAll({chart});
-            storeWall << w.nsecsElapsed() / 1e6;
-            storeCpu << (threadCpuNs() - before) / 1e6;
-        }
+        session.step(QStringLiteral("the store's saves"), [&] {
+            for (int i = 0; i < 9; ++i) {
+                const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+                stepCurrent();
+                const qint64 before = threadCpuNs();
+                QElapsedTimer w;
+                w.start();
+                RadixHoroscope::saveAll({chart});
+                storeWall << w.nsecsElapsed() / 1e6;
+                storeCpu << (threadCpuNs() - before) / 1e6;
+            }
+        }, {}, 100);
         QList<double> wall, cpu;
         for (int i = 0; i < 9; ++i) {
             stepCurrent();
