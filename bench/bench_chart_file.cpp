@@ -141,6 +141,15 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
         std::printf("Ctrl+S %.0f ms after the start: %.1f ms wall, %.1f ms CPU\n", pressedAt, duringCheck.wallMs,
                     duringCheck.cpuMs);
         session.step(QStringLiteral("check ends"), [] {}, [] { return HoroscopeStore::vouchedNow(); }, 100);
+        // The saves below are of a chart opened as a session opens one, its opened stamp written
+        // at once rather than left to follow the check.
+        if (recent.size() < 2 || !recent[1]->id) {
+            state.SkipWithError("a second chart missing from the recent list");
+            return;
+        }
+        session.step(QStringLiteral("open after the check"), [&] { HoroscopeManager::openStored(*recent[1]->id); },
+                     [&] { return HoroscopeManager::current() && HoroscopeManager::current()->name() == recent[1]->name(); },
+                     20);
 
         // Saves once the file is vouched for: the store's alone (the chart's transaction and its
         // commit), then Ctrl+S as the window makes it.
