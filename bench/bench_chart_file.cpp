@@ -141,20 +141,33 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
         std::printf("Ctrl+S %.0f ms after the start: %.1f ms wall, %.1f ms CPU\n", pressedAt, duringCheck.wallMs,
                     duringCheck.cpuMs);
         session.step(QStringLiteral("check ends"), [] {}, [] { return HoroscopeStore::vouchedNow(); }, 100);
+        // The saves below are of a chart opened as a session opens one, its opened stamp written
+        // at once rather than left to follow the check.
+        if (recent.size() < 2 || !recent[1]->id) {
+            state.SkipWithError("a second chart missing from the recent list");
+            return;
+        }
+        session.step(QStringLiteral("open after the check"), [&] { HoroscopeManager::openStored(*recent[1]->id); },
+                     [&] { return HoroscopeManager::current() && HoroscopeManager::current()->name() == recent[1]->name(); },
+                     20);
 
         // Saves once the file is vouched for: the store's alone (the chart's transaction and its
         // commit), then Ctrl+S as the window makes it.
+        // A step of their own: the window's thread is busy with them, and the first Ctrl+S's turns
+        // are its own.
         QList<double> storeWall, storeCpu;
-        for (int i = 0; i < 9; ++i) {
-            const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
-            stepCurrent();
-            const qint64 before = threadCpuNs();
-            QElapsedTimer w;
-            w.start();
-            RadixHoroscope::saveAll({chart});
-            storeWall << w.nsecsElapsed() / 1e6;
-            storeCpu << (threadCpuNs() - before) / 1e6;
-        }
+        session.step(QStringLiteral("the store's saves"), [&] {
+            for (int i = 0; i < 9; ++i) {
+                const auto chart = std::dynamic_pointer_cast<RadixHoroscope>(HoroscopeManager::current());
+                stepCurrent();
+                const qint64 before = threadCpuNs();
+                QElapsedTimer w;
+                w.start();
+                RadixHoroscope::saveAll({chart});
+                storeWall << w.nsecsElapsed() / 1e6;
+                storeCpu << (threadCpuNs() - before) / 1e6;
+            }
+        }, {}, 100);
         QList<double> wall, cpu;
         for (int i = 0; i < 9; ++i) {
             stepCurrent();
@@ -215,6 +228,7 @@ static void BM_ChartFileUnderTheWindow(benchmark::State& state)
         state.counters["save_wall_ms_median"] = median(wall);
         state.counters["save_wall_ms_max"] = largest(wall);
         state.counters["save_cpu_ms_max"] = largest(cpu);
+        state.counters["save_longest_turn_ms"] = longestTurnMs(dog, QStringLiteral("Ctrl+S #"));
         state.counters["ctrlk_shown_ms_median"] = median(shown);
         state.counters["ctrlk_shown_ms_max"] = largest(shown);
         state.counters["ctrlk_current_ms_max"] = largest(madeCurrent);

@@ -37,6 +37,11 @@ struct State {
     Subscription bus;
     // Open charts whose results predate the last settings change; recomputed when switched to.
     QSet<const Horoscope*> stale;
+    // The opened stamps (seconds) this window wrote to rows of the database in use, as long as
+    // nothing else has written them since: a save that writes a row's stamp unchanged leaves the
+    // recent list's order as it was.
+    QHash<qint64, qint64> ownStamps;
+    quint64 ownStampsIn = 0;
 };
 
 State& state()
@@ -135,6 +140,53 @@ void takeSavedMany(const SavedCharts& many)
     }
 }
 
+void rememberOwnStamp(qint64 id, const QDateTime& opened)
+{
+    State& s = state();
+    if (s.ownStampsIn != Horoscopes::generation()) {
+        s.ownStamps.clear();
+        s.ownStampsIn = Horoscopes::generation();
+    }
+    s.ownStamps.insert(id, HoroscopeStore::stampSeconds(opened));
+}
+
+// The record the recent list would read back for a saved chart: a light one, as the list reads.
+RadixHoroscopePtr listRecord(const RadixHoroscope& saved)
+{
+    auto record = std::make_shared<RadixHoroscope>(saved);
+    record->result.reset();
+    record->lifeEvents.clear();
+    record->primaryCorrectionSearch.reset();
+    record->otherKindOfSearch.reset();
+    record->stateBeforeAdoption.reset();
+    record->isModified = false;
+    return record;
+}
+
+// Saved charts that the recent list holds, each stored with the opened stamp its row had, leave
+// the list's order as it is: their records take their entries without the list being read again.
+bool recentTakesSaved(const QList<RadixHoroscopePtr>& saved)
+{
+    State& s = state();
+    if (saved.isEmpty() || s.ownStampsIn != Horoscopes::generation())
+        return false;
+    QList<RadixHoroscopePtr> recent = s.recent;
+    for (const RadixHoroscopePtr& chart : saved) {
+        if (!chart || !chart->id || !chart->hasCurrentId() || !chart->lastOpened)
+            return false;
+        const auto own = s.ownStamps.constFind(*chart->id);
+        if (own == s.ownStamps.constEnd() || *own != HoroscopeStore::stampSeconds(*chart->lastOpened))
+            return false;
+        const auto at = std::find_if(recent.begin(), recent.end(),
+                                     [&](const RadixHoroscopePtr& r) { return r && r->id == chart->id; });
+        if (at == recent.end())
+            return false;
+        *at = listRecord(*chart);
+    }
+    HoroscopeManager::showRecent(recent);
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -191,13 +243,28 @@ void HoroscopeManager::init(const std::function<bool(const QString& file, const 
                 triggerChanged(current);
             }
         } else if (e.name == QLatin1String("sync.ready")) {
+            // The merge may have written the stamps of any row.
+            state().ownStamps.clear();
             reloadRecent();
         } else if (e.name == QLatin1String("horoscope.saved")) {
-            if (const HoroscopePtr* saved = e.as<HoroscopePtr>())
-                takeSaved(std::dynamic_pointer_cast<RadixHoroscope>(*saved));
-            else if (const SavedCharts* many = e.as<SavedCharts>())
+            if (const SavedCharts* many = e.as<SavedCharts>()) {
+                // An import's new charts hold no stamp of ours: the list is read again.
                 takeSavedMany(*many);
-            reloadRecent();
+                reloadRecent();
+                return;
+            }
+            QList<RadixHoroscopePtr> saved;
+            if (const HoroscopePtr* one = e.as<HoroscopePtr>())
+                saved << std::dynamic_pointer_cast<RadixHoroscope>(*one);
+            for (const RadixHoroscopePtr& each : saved)
+                takeSaved(each);
+            if (!recentTakesSaved(saved)) {
+                // A save may have written a stamp of its own over one of ours.
+                for (const RadixHoroscopePtr& each : saved)
+                    if (each && each->id)
+                        state().ownStamps.remove(*each->id);
+                reloadRecent();
+            }
         }
     });
     onRecentListRefreshed().add(true);
@@ -237,14 +304,15 @@ RadixHoroscopePtr HoroscopeManager::calculate(RadixHoroscope edited, const Radix
 namespace {
 
 // A chart never stored (a new transit) has no row to stamp; a read-only database is not written.
-void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
+// True when the stamp is written now.
+bool writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
 {
     if (!id || Horoscopes::isReadOnly())
-        return;
+        return false;
     // The window does not wait for a sync's merge of thousands of charts: the stamp follows it.
     const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([id, opened] { writeOpenedStamp(id, opened); });
     if (!turn)
-        return;
+        return false;
     // A file vouched for stays so through this write of ours: the next start need not read it.
     const HoroscopeStore::OwnWrite own;
     SQLite::Database db = DB::open(DB::horoscopesFile);
@@ -252,6 +320,7 @@ void writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
     update.bind(1, static_cast<int64_t>(HoroscopeStore::stampSeconds(opened)));
     update.bind(2, static_cast<int64_t>(*id));
     update.exec();
+    return true;
 }
 
 } // namespace
@@ -261,7 +330,8 @@ void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart)
     state().stale.remove(chart.get());
     chart->lastOpened = QDateTime::currentDateTime();
     add(chart);
-    writeOpenedStamp(chart->id, *chart->lastOpened);
+    if (writeOpenedStamp(chart->id, *chart->lastOpened) && chart->hasCurrentId())
+        rememberOwnStamp(*chart->id, *chart->lastOpened);
     reloadRecent();
 }
 
@@ -285,7 +355,7 @@ RadixHoroscopePtr HoroscopeManager::openStored(qint64 id, const std::function<vo
 HoroscopeManager::OpenStamp HoroscopeManager::stampOpened(std::optional<qint64> id, const QDateTime& opened)
 {
     OpenStamp stamp{opened, std::nullopt};
-    writeOpenedStamp(id, stamp.opened);
+    stamp.written = writeOpenedStamp(id, stamp.opened);
     stamp.recent = getRecentList();
     return stamp;
 }
@@ -301,6 +371,8 @@ void HoroscopeManager::openCalculated(const RadixHoroscopePtr& chart, const Open
     state().stale.remove(chart.get());
     chart->lastOpened = stamp.opened;
     add(chart);
+    if (stamp.written && stamp.recent && chart->id && chart->hasCurrentId())
+        rememberOwnStamp(*chart->id, stamp.opened);
     if (stamp.recent)
         showRecent(*stamp.recent);
 }
@@ -619,6 +691,7 @@ void HoroscopeManager::reset()
     s.current = nullptr;
     s.recent.clear();
     s.stale.clear();
+    s.ownStamps.clear();
 }
 
 } // namespace orvelle

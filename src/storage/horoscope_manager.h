@@ -51,6 +51,8 @@ public:
     struct OpenStamp {
         QDateTime opened;
         std::optional<QList<RadixHoroscopePtr>> recent;
+        // The stamp was written then, not left to follow a merge.
+        bool written = false;
     };
     // Writes the stamp of the chart's row as opened at `opened` (none without a row, or on a
     // read-only database) and reads the recent list, on connections of its own: callable from

@@ -451,6 +451,73 @@ TEST_F(Manager, ASavedChartReplacesItsOtherOpenCopiesThatHoldNoUnsavedChange)
     EXPECT_EQ(third->name(), QStringLiteral("Anna"));
 }
 
+// What a save leaves in the recent list is what reading the list gives then: names, order,
+// and the charts a save brings into it or takes out of it.
+TEST_F(Manager, AfterASaveTheRecentListIsWhatTheDatabaseGives)
+{
+    const auto shown = [] {
+        QStringList out;
+        for (const RadixHoroscopePtr& h : HoroscopeManager::recent())
+            out << QStringLiteral("%1 %2 %3").arg(*h->id).arg(h->name(), h->location.city);
+        return out;
+    };
+    const auto read = [] {
+        QStringList out;
+        for (const RadixHoroscopePtr& h : HoroscopeManager::getRecentList())
+            out << QStringLiteral("%1 %2 %3").arg(*h->id).arg(h->name(), h->location.city);
+        return out;
+    };
+    QList<qint64> ids;
+    for (const char* n : {"Anna", "Béla", "Cili", "Dóra", "Ede", "Feri"})
+        ids << *stored(QString::fromUtf8(n))->id;
+    // Opened one after the other, a second apart: Feri's stamp is the newest.
+    const QDateTime at = QDateTime::currentDateTime().addSecs(-100);
+    for (int i = 0; i < ids.size(); ++i) {
+        HoroscopeManager::OpenStamp stamp = HoroscopeManager::stampOpened(ids[i], at.addSecs(i));
+        const RadixHoroscopePtr chart = RadixHoroscope::open(ids[i]);
+        chart->result = Calc::radixFromHoroscope(chart->chartFields());
+        HoroscopeManager::openCalculated(chart, stamp);
+    }
+    drain();
+    ASSERT_EQ(HoroscopeManager::recent().size(), 5);
+    const auto openChart = [](qint64 id) { return HoroscopeManager::openCopyOf(id); };
+
+    struct Case {
+        const char* what;
+        std::function<void()> save;
+    };
+    const QList<Case> cases{
+        {"renamed and moved", [&] {
+             const RadixHoroscopePtr cili = openChart(ids[2]);
+             cili->setName(QStringLiteral("Cili Nagy"));
+             cili->location.city = QStringLiteral("Szeged");
+             RadixHoroscope::save(cili);
+         }},
+        {"saved with an older opened stamp than its row's", [&] {
+             const RadixHoroscopePtr feri = openChart(ids[5]);
+             feri->lastOpened = at.addSecs(-50);
+             RadixHoroscope::save(feri);
+         }},
+        {"saved with a newer one, from below the list", [&] {
+             const RadixHoroscopePtr anna = openChart(ids[0]);
+             anna->lastOpened = at.addSecs(50);
+             RadixHoroscope::save(anna);
+         }},
+        {"a new chart", [&] {
+             const RadixHoroscopePtr gizi = chart(QStringLiteral("Gizi"));
+             gizi->lastOpened = at.addSecs(60);
+             RadixHoroscope::save(gizi);
+         }},
+        {"saved again as its row stands", [&] { RadixHoroscope::save(openChart(ids[3])); }},
+    };
+    for (const Case& c : cases) {
+        c.save();
+        drain();
+        EXPECT_EQ(shown(), read()) << c.what;
+    }
+    EXPECT_TRUE(shown().contains(QStringLiteral("%1 Cili Nagy Szeged").arg(ids[2])));
+}
+
 TEST_F(Manager, AllListsLightRecordsAndRefusesABadFilterBeforeAnySql)
 {
     RadixHoroscopePtr h = chart(QStringLiteral("Zoé"));

@@ -62,29 +62,40 @@ void ToastHost::keepToastsBelow(QWidget* widget)
     widget->setProperty(kKeepBelow, true);
 }
 
-int ToastHost::firstTop() const
+namespace {
+
+// Every widget of the window shown in it, without descending into hidden ones: the window's
+// hidden pages hold most of its widgets, and a toast is placed while its save waits on it.
+template <class Visit>
+void eachShown(QWidget* parent, Visit&& visit)
 {
-    int top = kToastMargin;
-    for (const QWidget* w : m_window->findChildren<QWidget*>()) {
-        if (!w->property(kKeepBelow).toBool() || !w->isVisibleTo(m_window))
+    for (QObject* child : parent->children()) {
+        if (!child->isWidgetType())
             continue;
-        top = std::max(top, w->mapTo(m_window, QPoint(0, w->height())).y() + kToastGap);
+        auto* w = static_cast<QWidget*>(child);
+        if (w->isHidden())
+            continue;
+        visit(w);
+        eachShown(w, visit);
     }
-    return top;
 }
 
-QList<QRect> ToastHost::controls() const
+} // namespace
+
+ToastHost::Layout ToastHost::shownLayout() const
 {
-    QList<QRect> out;
-    for (const QWidget* w : m_window->findChildren<QWidget*>()) {
+    Layout out{kToastMargin, {}};
+    eachShown(m_window, [&](QWidget* w) {
+        if (w->property(kKeepBelow).toBool())
+            out.firstTop = std::max(out.firstTop, w->mapTo(m_window, QPoint(0, w->height())).y() + kToastGap);
         const bool control = qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w)
             || qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w)
             || qobject_cast<const QTabBar*>(w);
         if (!control || w->objectName() == QLatin1String("toastClose") || w->window() != m_window
-            || !w->isVisibleTo(m_window) || w->testAttribute(Qt::WA_TransparentForMouseEvents))
-            continue;
-        out.append(QRect(w->mapTo(m_window, QPoint()), w->size()));
-    }
+            || w->testAttribute(Qt::WA_TransparentForMouseEvents))
+            return;
+        out.controls.append(QRect(w->mapTo(m_window, QPoint()), w->size()));
+    });
     return out;
 }
 
@@ -112,8 +123,9 @@ void ToastHost::relayout()
     // A window without notices is not searched for its header and controls at each resize.
     if (shown.isEmpty())
         return;
-    const QList<QRect> taken = controls();
-    int y = firstTop();
+    const Layout around = shownLayout();
+    const QList<QRect>& taken = around.controls;
+    int y = around.firstTop;
     for (Toast* t : shown) {
         const int w = std::min(kWidth, std::max(0, m_window->width() - 2 * kToastMargin));
         const int h = t->heightForWidth(w) > 0 ? t->heightForWidth(w) : t->sizeHint().height();

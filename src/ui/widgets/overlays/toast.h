@@ -87,10 +87,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Where the first toast's top goes: below every shown header of the window.
-    int firstTop() const;
-    // The shown controls of the window, in its coordinates.
-    QList<QRect> controls() const;
+    struct Layout {
+        // Where the first toast's top goes: below every shown header of the window.
+        int firstTop;
+        // The shown controls of the window, in its coordinates.
+        QList<QRect> controls;
+    };
+    Layout shownLayout() const;
 
     QWidget* m_window;
     ToastScheduler m_scheduler;
