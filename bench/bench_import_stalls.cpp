@@ -138,8 +138,9 @@ public:
     }
     const QList<Stall>& stalls() const { return m_stalls; }
     double worstTurnMs() const { return m_worstTurn / 1e6; }
-    // The worst turn of one step.
+    // The worst turn of one step, and when it ended, in milliseconds since the step began.
     double worstTurnMs(const QString& step) const { return m_stepWorst.value(step) / 1e6; }
+    double worstTurnAtMs(const QString& step) const { return m_stepWorstAt.value(step) / 1e6; }
     const QString& worstTurnStep() const { return m_worstTurnStep; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
@@ -153,7 +154,10 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6, (t - m_stepAt) / 1e6});
             m_lastStallAt = t;
         }
-        m_stepWorst[m_step] = std::max(m_stepWorst.value(m_step), cpu - m_lastCpu);
+        if (cpu - m_lastCpu >= m_stepWorst.value(m_step)) {
+            m_stepWorst[m_step] = cpu - m_lastCpu;
+            m_stepWorstAt[m_step] = t - m_stepAt;
+        }
         if (cpu - m_lastCpu > m_worstTurn) {
             m_worstTurn = cpu - m_lastCpu;
             m_worstTurnStep = m_step;
@@ -171,6 +175,7 @@ private:
     QString m_step;
     QString m_worstTurnStep;
     QHash<QString, qint64> m_stepWorst;
+    QHash<QString, qint64> m_stepWorstAt;
     QList<Stall> m_stalls;
 };
 
@@ -357,8 +362,10 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         }
         std::printf("  %lld in all; the worst turn %.1f ms of CPU (%s)\n", static_cast<long long>(dog.stalls().size()),
                     dog.worstTurnMs(), qPrintable(dog.worstTurnStep()));
-        std::printf("the worst turn of the reading %.1f ms of CPU, of the import %.1f ms, of the closing %.1f ms\n",
-                    dog.worstTurnMs(reading), dog.worstTurnMs(importing), dog.worstTurnMs(closing));
+        std::printf("the worst turn of the reading %.1f ms of CPU, of the import %.1f ms (ending %.0f ms into it), "
+                    "of the closing %.1f ms\n",
+                    dog.worstTurnMs(reading), dog.worstTurnMs(importing), dog.worstTurnAtMs(importing),
+                    dog.worstTurnMs(closing));
         std::printf("the import shown done %.1f ms after its click; %d charts stored by it; resident %.0f MiB before, "
                     "%.0f MiB at the peak, %.0f MiB after, %.0f MiB with the wizard closed\n",
                     importMs, stored, before, peak, after, closed);
