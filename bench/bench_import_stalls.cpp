@@ -55,6 +55,8 @@ namespace {
 
 constexpr int kCharts = 50000;
 constexpr qint64 kStallNs = 16'000'000;
+// How long before its success showed the import's end is taken to begin.
+constexpr double kEndLeadMs = 250;
 // Set in the process that runs one case itself.
 constexpr char kOneCase[] = "ORVELLE_IMPORT_STALLS_ONE_CASE";
 
@@ -138,8 +140,18 @@ public:
     }
     const QList<Stall>& stalls() const { return m_stalls; }
     double worstTurnMs() const { return m_worstTurn / 1e6; }
-    // The worst turn of one step.
+    // The worst turn of one step, and when it ended, in milliseconds since the step began.
     double worstTurnMs(const QString& step) const { return m_stepWorst.value(step) / 1e6; }
+    double worstTurnAtMs(const QString& step) const { return m_stepWorstAt.value(step) / 1e6; }
+    // The worst turn of one step among those that ended from the given milliseconds into it on.
+    double worstTurnFromMs(const QString& step, double fromMs) const
+    {
+        qint64 worst = 0;
+        for (const Turn& turn : m_turns)
+            if (turn.step == step && turn.atNs >= fromMs * 1e6)
+                worst = std::max(worst, turn.cpuNs);
+        return worst / 1e6;
+    }
     const QString& worstTurnStep() const { return m_worstTurnStep; }
     qint64 lastStallAt() const { return m_lastStallAt; }
     qint64 now() const { return m_clock.nsecsElapsed(); }
@@ -153,7 +165,12 @@ private:
             m_stalls.append({m_step, (t - m_last) / 1e6, (cpu - m_lastCpu) / 1e6, (t - m_stepAt) / 1e6});
             m_lastStallAt = t;
         }
-        m_stepWorst[m_step] = std::max(m_stepWorst.value(m_step), cpu - m_lastCpu);
+        if (cpu - m_lastCpu > kNoTurnNs)
+            m_turns.append({m_step, t - m_stepAt, cpu - m_lastCpu});
+        if (cpu - m_lastCpu >= m_stepWorst.value(m_step)) {
+            m_stepWorst[m_step] = cpu - m_lastCpu;
+            m_stepWorstAt[m_step] = t - m_stepAt;
+        }
         if (cpu - m_lastCpu > m_worstTurn) {
             m_worstTurn = cpu - m_lastCpu;
             m_worstTurnStep = m_step;
@@ -171,6 +188,15 @@ private:
     QString m_step;
     QString m_worstTurnStep;
     QHash<QString, qint64> m_stepWorst;
+    QHash<QString, qint64> m_stepWorstAt;
+    struct Turn {
+        QString step;
+        qint64 atNs; // since its step began
+        qint64 cpuNs;
+    };
+    // Turns of more than a little CPU: the watchdog's own ticks are left out.
+    static constexpr qint64 kNoTurnNs = 500'000;
+    QList<Turn> m_turns;
     QList<Stall> m_stalls;
 };
 
@@ -238,7 +264,7 @@ void runApart(benchmark::State& state, int imported)
         return;
     }
     for (const char* name : {"stalls", "busy_stalls", "worst_ms", "worst_turn_cpu_ms", "read_worst_turn_cpu_ms", "import_worst_turn_cpu_ms",
-                             "close_worst_turn_cpu_ms",
+                             "import_end_worst_turn_cpu_ms", "close_worst_turn_cpu_ms",
                              "import_ms", "stored", "rss_before_mib", "rss_peak_mib", "rss_after_mib", "rss_closed_mib"})
         state.counters[name] = run.value(QLatin1String(name)).toDouble();
 }
@@ -246,10 +272,10 @@ void runApart(benchmark::State& state, int imported)
 } // namespace
 
 // One import; the counters: the stalls above 16 ms, those with more than 16 ms of the UI
-// thread's own CPU, the worst turn, that of reading the charts, of the import and of closing the
-// wizard, the milliseconds from the import's click to its success
-// shown, and the resident memory before the import, at its peak, after it and after the wizard
-// closed.
+// thread's own CPU, the worst turn, that of reading the charts, of the import, of the import's
+// end (from a quarter of a second before its success showed) and of closing the wizard, the
+// milliseconds from the import's click to its success shown, and the resident memory before the
+// import, at its peak, after it and after the wizard closed.
 static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
 {
     const int imported = int(state.range(0));
@@ -357,8 +383,13 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         }
         std::printf("  %lld in all; the worst turn %.1f ms of CPU (%s)\n", static_cast<long long>(dog.stalls().size()),
                     dog.worstTurnMs(), qPrintable(dog.worstTurnStep()));
-        std::printf("the worst turn of the reading %.1f ms of CPU, of the import %.1f ms, of the closing %.1f ms\n",
-                    dog.worstTurnMs(reading), dog.worstTurnMs(importing), dog.worstTurnMs(closing));
+        // The import's end: from a little before its success showed, while the save's last batches
+        // are still reported, to the quiet after it.
+        const double endWorst = importMs < 0 ? 0 : dog.worstTurnFromMs(importing, importMs - kEndLeadMs);
+        std::printf("the worst turn of the reading %.1f ms of CPU, of the import %.1f ms (ending %.0f ms into it), "
+                    "of its end %.1f ms, of the closing %.1f ms\n",
+                    dog.worstTurnMs(reading), dog.worstTurnMs(importing), dog.worstTurnAtMs(importing), endWorst,
+                    dog.worstTurnMs(closing));
         std::printf("the import shown done %.1f ms after its click; %d charts stored by it; resident %.0f MiB before, "
                     "%.0f MiB at the peak, %.0f MiB after, %.0f MiB with the wizard closed\n",
                     importMs, stored, before, peak, after, closed);
@@ -369,6 +400,7 @@ static void BM_ImportIntoFiftyThousandStalls(benchmark::State& state)
         state.counters["worst_turn_cpu_ms"] = dog.worstTurnMs();
         state.counters["read_worst_turn_cpu_ms"] = dog.worstTurnMs(reading);
         state.counters["import_worst_turn_cpu_ms"] = dog.worstTurnMs(importing);
+        state.counters["import_end_worst_turn_cpu_ms"] = endWorst;
         state.counters["close_worst_turn_cpu_ms"] = dog.worstTurnMs(closing);
         state.counters["import_ms"] = importMs;
         state.counters["stored"] = stored;

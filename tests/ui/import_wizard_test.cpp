@@ -1,5 +1,6 @@
 // The import wizard driven with real clicks: a format, a folder, the charts read, the save.
 #include "calc/calc.h"
+#include "calc/threads.h"
 #include "core/db.h"
 #include "core/json.h"
 #include "io/byte_writer.h"
@@ -45,6 +46,21 @@ const char* kList = "Anna,1980,1,2,3,4,47,30,19,2,x,1,első,,Nő\r\n"
                     "Béla,1981,2,3,4,5,46,0,18,0,x,1,második\r\n"
                     "Rossz hely,1982,3,4,5,6,95,0,18,0,x,1,harmadik\r\n"
                     "Cili,1983,4,5,6,7,47,0,21,0,x,1,negyedik\r\n";
+
+// Runs its action when an event of the user's kind reaches it.
+class OnUserEvent : public QObject {
+public:
+    std::function<void()> action;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        action();
+        return true;
+    }
+};
 
 class ImportWizard : public ::testing::Test {
 protected:
@@ -218,6 +234,47 @@ TEST_F(ImportWizard, AReadErrorStaysOnTheFolderStepWithoutThePrefix)
     click(page->chooseFolderButton());
     EXPECT_FALSE(page->stepOneError()->isVisible());
     EXPECT_FALSE(page->errorText().has_value());
+}
+
+// The end of a save takes turns of its own: the ids, then the success step, then the
+// announcement. A wizard let go of between them still announces every chart it stored, each
+// with its id.
+TEST_F(ImportWizard, AWizardLetGoOfAsItsSaveEndsStillAnnouncesEveryChart)
+{
+    readFolder();
+    QList<HoroscopePtr> saved;
+    ScopedSubscription sub = Events::on([&](const Event& e) {
+        if (e.name != QLatin1String("horoscope.saved"))
+            return;
+        if (const SavedCharts* charts = e.as<SavedCharts>())
+            saved << *charts;
+    });
+    auto* worker = page->findChild<WorkerThread*>();
+    ASSERT_NE(worker, nullptr);
+    OnUserEvent letGo;
+    letGo.action = [&] { page.reset(); };
+    int stepAtSaved = -1;
+    QObject::connect(worker, &WorkerThread::message, [&](const WorkerMessage& m) {
+        if (m.id != QLatin1String("saved"))
+            return;
+        stepAtSaved = page->step();
+        // Ahead of the page's own next turn.
+        QCoreApplication::postEvent(&letGo, new QEvent(QEvent::User), Qt::HighEventPriority);
+    });
+    click(page->importButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saved.size() == 3; }));
+    EXPECT_EQ(stepAtSaved, 2);
+    EXPECT_FALSE(page);
+    QStringList names;
+    for (const HoroscopePtr& h : saved) {
+        names << h->name();
+        const auto* radix = dynamic_cast<const RadixHoroscope*>(h.get());
+        ASSERT_NE(radix, nullptr);
+        EXPECT_TRUE(radix->id.has_value()) << h->name().toStdString();
+        EXPECT_FALSE(radix->isModified);
+    }
+    EXPECT_EQ(names, (QStringList{"Anna", "Béla", "Cili"}));
+    EXPECT_EQ(storedCharts(), 3);
 }
 
 TEST_F(ImportWizard, ASaveErrorShowsInFullOnTheChartsStepAndStoresNothing)

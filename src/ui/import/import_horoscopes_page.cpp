@@ -30,8 +30,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orvelle {
 // What the save sends back: the rows' ids and the charts announced as saved, in the order ticked.
@@ -181,6 +184,11 @@ ImportHoroscopesPage::~ImportHoroscopesPage()
     // A scan still running is cancelled and its answer dropped.
     if (m_worker)
         m_worker->stop();
+    // A save that committed is announced whole, even when the page goes before its end.
+    if (m_toAnnounce) {
+        giveSavedIds(m_savedIds.size());
+        announceSaved();
+    }
     // Tens of thousands of charts read took the turn that closed the wizard beyond a frame to
     // free; the memory they took goes back to the system then, as after the import itself.
     if (m_result) {
@@ -821,20 +829,58 @@ void ImportHoroscopesPage::importSelected()
 
 void ImportHoroscopesPage::tookSaved(ImportSaveOutcome saved)
 {
+    // The end of a save of tens of thousands of charts held the window beyond a frame: the ids
+    // are given a slice a turn, the success step shows in a turn of its own, and the start page
+    // builds itself again for the announcement in a later one still.
+    m_savedIds = std::move(saved.ids);
+    m_idsGiven = 0;
+    m_toAnnounce = std::move(saved.charts);
+    takeSavedIds();
+}
+
+void ImportHoroscopesPage::takeSavedIds()
+{
+    constexpr qsizetype kIdsPerTurn = 5000;
+    if (!m_toAnnounce)
+        return;
+    if (m_idsGiven < m_savedIds.size()) {
+        giveSavedIds(m_idsGiven + kIdsPerTurn);
+        QTimer::singleShot(0, this, [this] { guarded(this, [this] { takeSavedIds(); }); });
+        return;
+    }
+    m_imported = int(m_toAnnounce->size());
+    m_busy = false;
+    openStep(3);
+    announceSaved();
+}
+
+void ImportHoroscopesPage::giveSavedIds(qsizetype upTo)
+{
     // Read through the list the job may still share: a change would copy it whole.
     const QList<ImportedChart>& charts = std::as_const(*m_result).charts;
-    for (qsizetype k = 0; k < m_selection.size() && k < saved.ids.size(); ++k) {
-        RadixHoroscope& chart = *charts[m_selection[k]].horoscope;
-        chart.id = saved.ids[k];
+    const qsizetype end = std::min({upTo, m_savedIds.size(), m_selection.size()});
+    for (; m_idsGiven < end; ++m_idsGiven) {
+        RadixHoroscope& chart = *charts[m_selection[m_idsGiven]].horoscope;
+        chart.id = m_savedIds[m_idsGiven];
         chart.isModified = false;
         chart.originalDateTime = chart.dateTime;
     }
-    m_imported = int(saved.charts.size());
+    if (m_idsGiven >= std::min(m_savedIds.size(), m_selection.size()))
+        m_idsGiven = m_savedIds.size();
+}
+
+void ImportHoroscopesPage::announceSaved()
+{
     // One announcement for the whole import: one per chart had the recent list read and the
-    // start page built again for each of them.
-    Events::trigger(QStringLiteral("horoscope.saved"), std::move(saved.charts));
-    m_busy = false;
-    openStep(3);
+    // start page built again for each of them. Raised from the application, not the page, so
+    // that a wizard closed at once still announces; the bus delivers it a turn later again.
+    QTimer::singleShot(0, QCoreApplication::instance(), [charts = *std::exchange(m_toAnnounce, std::nullopt)]() mutable {
+        Events::trigger(QStringLiteral("horoscope.saved"), charts);
+        // Once the wizard has closed, the last handles of the charts may be these: they go on
+        // the release thread once the bus has let go of its own.
+        afterDeliveries([charts = std::move(charts)]() mutable { browser::freeOffThread(std::move(charts)); });
+    });
+    m_savedIds = {};
 }
 
 void ImportHoroscopesPage::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 // worker, and so is the save: each chart computed for the rows the detailed search reads, then all
 // stored in one transaction.
 #include "io/import/legacy_horoscope_importer.h"
+#include "storage/events.h"
 #include "ui/widgets/overlays/app_dialog.h"
 
 #include <QList>
@@ -121,8 +122,14 @@ private:
     void setBusy(bool busy);
     void startWorker();
     void onWorkerMessage(const WorkerMessage& message);
-    // The worker's save committed: the page's charts take the ids of their saved copies.
+    // The worker's save committed: the page's charts take the ids of their saved copies, a
+    // slice a turn, then the success step shows, then the charts are announced.
     void tookSaved(ImportSaveOutcome saved);
+    void takeSavedIds();
+    // Gives the charts saved their ids up to the given count.
+    void giveSavedIds(qsizetype upTo);
+    // Announces the charts saved, a turn after the page's own update.
+    void announceSaved();
     // Ticks every importable chart of the result, in the result's order.
     void selectImportable();
     void closePage();
@@ -143,6 +150,10 @@ private:
     // Charts of the save under way computed so far, of all.
     int m_saveDone = 0;
     int m_saveTotal = 0;
+    // The save's ids not yet given to the page's charts, and the charts to announce.
+    QList<qint64> m_savedIds;
+    qsizetype m_idsGiven = 0;
+    std::optional<SavedCharts> m_toAnnounce;
 
     WorkerThread* m_worker = nullptr;
     QPointer<QWidget> m_dialog; // the dialog whose dismissals the page turns into Back
