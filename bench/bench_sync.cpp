@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QPushButton>
+#include <QThread>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 #include <zip.h>
@@ -339,6 +340,37 @@ struct SignedIn {
     SignedIn& operator=(const SignedIn&) = delete;
 };
 
+// Our service on a thread of its own: writing its reply is no turn of the window's thread.
+class ServerOnItsThread {
+public:
+    explicit ServerOnItsThread(const test::FakeHttpServer::Reply& reply)
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+            &m_context,
+            [&] {
+                m_server = std::make_unique<test::FakeHttpServer>();
+                m_server->setReply(reply);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~ServerOnItsThread()
+    {
+        QMetaObject::invokeMethod(&m_context, [&] { m_server.reset(); }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    ServerOnItsThread(const ServerOnItsThread&) = delete;
+    ServerOnItsThread& operator=(const ServerOnItsThread&) = delete;
+    const test::FakeHttpServer& server() const { return *m_server; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    std::unique_ptr<test::FakeHttpServer> m_server;
+};
+
 // The program starts once in a process: the window benchmarks share the start and make their own
 // windows. It ends before the application object does.
 CompositionRoot& startedRoot()
@@ -364,8 +396,7 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
     for (auto _ : state) {
         DB::initPath();
         QFile::remove(DB::path(DB::horoscopesFile));
-        test::FakeHttpServer server;
-        server.setReply({200, zip, "application/zip"});
+        const ServerOnItsThread service({200, zip, "application/zip"});
         Watchdog dog;
         Session session(dog);
         CompositionRoot& root = startedRoot();
@@ -373,7 +404,7 @@ void BM_FirstSyncIntoTheWindow(benchmark::State& state)
         Horoscopes::init();
         std::unique_ptr<MyApp> window = root.createWindow();
         window->resize(1600, 1000);
-        const SignedIn account(server);
+        const SignedIn account(service.server());
         dog.start();
         session.step(QStringLiteral("start"), [&] { window->show(); }, [&] { return window->isVisible(); }, 600);
         std::optional<std::optional<QString>> outcome;
