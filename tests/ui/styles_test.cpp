@@ -24,6 +24,7 @@
 #include <QCalendarWidget>
 #include <QFontInfo>
 #include <QScopeGuard>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimeEdit>
@@ -77,6 +78,21 @@ TEST(AppStyle, PaletteAndSheetComeFromTheThemesRoles)
     }
     EXPECT_EQ(AppStyle::routeBarrierColor(LightTheme().themeData).alpha(), 51);
     EXPECT_EQ(AppStyle::routeBarrierColor(DarkTheme().themeData).alpha(), 122);
+}
+
+// The toolkit paints a busy bar's sliding chunk, half the bar wide, by dividing by that half:
+// a busy bar laid out one pixel wide ended the program.
+TEST(AppStyle, BusyBarPaintsAtAnyWidthItIsGiven)
+{
+    for (const int asked : {0, 1, 2, 3}) {
+        SCOPED_TRACE(asked);
+        QProgressBar bar;
+        bar.setStyleSheet(AppStyle::styleSheet(LightTheme().themeData));
+        bar.setRange(0, 0);
+        bar.ensurePolished();
+        bar.setGeometry(0, 0, asked, 4);
+        EXPECT_FALSE(bar.grab().isNull());
+    }
 }
 
 TEST(AppStyle, ApplyGivesPoppinsTheThemesColoursAndNoGreyButtons)

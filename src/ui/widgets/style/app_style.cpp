@@ -36,7 +36,9 @@ QString fill(QString sheet, const QMap<QString, QString>& values)
 }
 
 // The sheet with @names for the colours; fill() puts a theme's values in. A button that the
-// keyboard's Tab focused ("keyFocus", KeyboardFocusMark) is drawn as its hover is.
+// keyboard's Tab focused ("keyFocus", KeyboardFocusMark) is drawn as its hover is. A progress
+// bar is at least 2 pixels wide: the toolkit paints a busy bar's chunk by dividing by half the
+// bar's width, which for a bar laid out one pixel wide was a division by zero.
 const char* kSheet = R"CSS(
 QWidget { color: @text; }
 QMainWindow, QDialog { background: @scaffold; }
@@ -119,7 +121,7 @@ QTableView, QTreeView, QListView { background: @card; alternate-background-color
 QTableView::item:hover, QTreeView::item:hover, QListView::item:hover { background: @rowHover; }
 QTableCornerButton::section { background: @heading; border: none; }
 
-QProgressBar { background: @primaryTrack; border: none; border-radius: 0px; max-height: 4px; min-height: 4px; text-align: center; color: transparent; }
+QProgressBar { background: @primaryTrack; border: none; border-radius: 0px; max-height: 4px; min-height: 4px; min-width: 2px; text-align: center; color: transparent; }
 QProgressBar::chunk { background: @primary; }
 
 QCheckBox, QRadioButton { background: transparent; color: @text; spacing: 8px; }
