@@ -116,7 +116,8 @@ int DerivedRows::fill(const QList<qint64>& ids, const std::function<bool()>& can
     // one written during the check ahead is not taken for a change by other hands.
     const HoroscopeStore::OwnWrite own;
     SQLite::Database db = Horoscopes::open();
-    SQLite::Transaction transaction(db);
+    // Reads first, so it takes the write lock at once (see the save).
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     // What each chart lacks now: a chart with planet rows (its own or the sync's) keeps them and
     // gets its house lords alone.
     SQLite::Statement still(db, "SELECT EXISTS (SELECT 1 FROM planet_positions p WHERE p.horoscope_id = h.id), "

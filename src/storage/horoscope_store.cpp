@@ -941,7 +941,9 @@ void RadixHoroscope::saveBatches(const std::function<QList<RadixHoroscopePtr>()>
         SQLite::Database db = openForSave();
         try {
             Statements st(db);
-            SQLite::Transaction transaction(db);
+            // The write lock is taken at the start: a transaction that read first could not
+            // write after a fold of the log beside it has restarted the log.
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             if (checkNow) {
                 const std::string check = db.execAndGet("PRAGMA quick_check").getString();
                 if (check != "ok") {

@@ -608,7 +608,7 @@ void Horoscopes::init(SQLite::Database& db)
 
 void Horoscopes::resetLifeEvents(SQLite::Database& db)
 {
-    SQLite::Transaction transaction(db);
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
     db.exec("DELETE FROM life_event_schemes");
     writeDefaults(db);
     transaction.commit();
