@@ -310,7 +310,11 @@ bool writeOpenedStamp(std::optional<qint64> id, const QDateTime& opened)
     if (!id || Horoscopes::isReadOnly())
         return false;
     // The window does not wait for a sync's merge of thousands of charts: the stamp follows it.
-    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([id, opened] { writeOpenedStamp(id, opened); });
+    const std::shared_ptr<void> turn = HoroscopeStore::turnBesideMerge([id, opened] {
+        // The recent list was read without this stamp meanwhile: it is read again with it.
+        if (writeOpenedStamp(id, opened))
+            HoroscopeManager::showRecent(HoroscopeManager::getRecentList());
+    });
     if (!turn)
         return false;
     // A file vouched for stays so through this write of ours: the next start need not read it.
