@@ -163,26 +163,22 @@ RadixHoroscopePtr listRecord(const RadixHoroscope& saved)
     return record;
 }
 
-// Saved charts that the recent list holds, each stored with the opened stamp its row had, leave
-// the list's order as it is: their records take their entries without the list being read again.
-bool recentTakesSaved(const QList<RadixHoroscopePtr>& saved)
+// A saved chart that the recent list holds, stored with the opened stamp its row had, leaves the
+// list's order as it is: its record takes its entry without the list being read again.
+bool recentTakesSaved(const RadixHoroscopePtr& chart)
 {
     State& s = state();
-    if (saved.isEmpty() || s.ownStampsIn != Horoscopes::generation())
+    if (!chart || !chart->id || !chart->hasCurrentId() || !chart->lastOpened || s.ownStampsIn != Horoscopes::generation())
+        return false;
+    const auto own = s.ownStamps.constFind(*chart->id);
+    if (own == s.ownStamps.constEnd() || *own != HoroscopeStore::stampSeconds(*chart->lastOpened))
         return false;
     QList<RadixHoroscopePtr> recent = s.recent;
-    for (const RadixHoroscopePtr& chart : saved) {
-        if (!chart || !chart->id || !chart->hasCurrentId() || !chart->lastOpened)
-            return false;
-        const auto own = s.ownStamps.constFind(*chart->id);
-        if (own == s.ownStamps.constEnd() || *own != HoroscopeStore::stampSeconds(*chart->lastOpened))
-            return false;
-        const auto at = std::find_if(recent.begin(), recent.end(),
-                                     [&](const RadixHoroscopePtr& r) { return r && r->id == chart->id; });
-        if (at == recent.end())
-            return false;
-        *at = listRecord(*chart);
-    }
+    const auto at =
+        std::find_if(recent.begin(), recent.end(), [&](const RadixHoroscopePtr& r) { return r && r->id == chart->id; });
+    if (at == recent.end())
+        return false;
+    *at = listRecord(*chart);
     HoroscopeManager::showRecent(recent);
     return true;
 }
@@ -253,16 +249,13 @@ void HoroscopeManager::init(const std::function<bool(const QString& file, const 
                 reloadRecent();
                 return;
             }
-            QList<RadixHoroscopePtr> saved;
-            if (const HoroscopePtr* one = e.as<HoroscopePtr>())
-                saved << std::dynamic_pointer_cast<RadixHoroscope>(*one);
-            for (const RadixHoroscopePtr& each : saved)
-                takeSaved(each);
+            const HoroscopePtr* one = e.as<HoroscopePtr>();
+            const RadixHoroscopePtr saved = one ? std::dynamic_pointer_cast<RadixHoroscope>(*one) : nullptr;
+            takeSaved(saved);
             if (!recentTakesSaved(saved)) {
                 // A save may have written a stamp of its own over one of ours.
-                for (const RadixHoroscopePtr& each : saved)
-                    if (each && each->id)
-                        state().ownStamps.remove(*each->id);
+                if (saved && saved->id)
+                    state().ownStamps.remove(*saved->id);
                 reloadRecent();
             }
         }
